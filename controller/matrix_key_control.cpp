@@ -1,0 +1,101 @@
+#include "controller/matrix_key_control.h"
+
+#include <algorithm>
+
+int keysPendingSort = 0;
+
+MatrixKeyControl::MatrixKeyControl(int loading) {
+  SetORT(ORT_CONSTANT, ORT_BEFORE);
+  SetORT(ORT_CONSTANT, ORT_AFTER);
+  cachedValue.IdentityMatrix();
+  previousValue.IdentityMatrix();
+  // A fresh controller without keys is the identity at every time; one made for loading
+  // waits for the stored cache.
+  cacheValidity = loading ? NEVER : FOREVER;
+}
+
+MatrixKeyControl::~MatrixKeyControl() { keys.Free(); }
+
+void MatrixKeyControl::DeleteThis() { delete this; }
+
+ReferenceTarget* MatrixKeyControl::Clone(RemapDir&) {
+  MatrixKeyControl* copy = NewOfSameClass(1);
+  if (!copy) return nullptr;
+  copy->CopyStateFrom(*this);
+  if (copy->keys.Count() != keys.Count()) {  // the copy ran out of memory
+    copy->DeleteThis();
+    return nullptr;
+  }
+  return copy;
+}
+
+void MatrixKeyControl::CopyFrom(Control* from) {
+  if (!from || from == this) return;
+  auto* other = dynamic_cast<MatrixKeyControl*>(from);
+  if (other && other->ClassID() == ClassID()) {
+    CopyStateFrom(*other);
+    NotifyChange();
+    return;
+  }
+  ResampleFrom(from);
+}
+
+void MatrixKeyControl::CopyStateFrom(MatrixKeyControl& other) {
+  aflag = other.aflag;
+  hostWord = other.hostWord;
+  keys.CopyFrom(other.keys);
+  previousValue = other.previousValue;
+  cachedValue = other.cachedValue;
+  cacheValidity = other.cacheValidity;
+  CopySegments(this, &other);
+}
+
+int MatrixKeyControl::FindKey(TimeValue t, int& index) {
+  const int count = keys.Count();
+  int i = 0;
+  while (i < count && keys[i].time < t) ++i;
+  index = i;
+  return i < count && keys[i].time == t ? 1 : 0;
+}
+
+void MatrixKeyControl::InsertKeyAt(int index, const MatrixKey& key) {
+  keys.Insert(index, 1, &key);
+  InsertSegment(index);
+}
+
+void MatrixKeyControl::RemoveKeyRecordAt(int index) {
+  keys.Delete(index, 1);
+  DeleteSegment(index);
+}
+
+void MatrixKeyControl::SetKeyValue(TimeValue t, const Matrix3& m) {
+  int index = 0;
+  if (FindKey(t, index))
+    keys[index].value = m;
+  else
+    InsertKeyAt(index, MatrixKey(t, m));
+  UpdateSegmentsAt(index);
+}
+
+void MatrixKeyControl::TransformAllKeys(const Matrix3& m) {
+  for (MatrixKey& key : keys) key.value = key.value * m;
+  RecomputeAllSegments();
+}
+
+void MatrixKeyControl::RecomputeAllSegments() {
+  for (int i = 0; i < keys.Count(); ++i) ComputeSegment(i);
+}
+
+void MatrixKeyControl::SortKeys() {
+  std::sort(keys.begin(), keys.end(),
+            [](const MatrixKey& a, const MatrixKey& b) { return a.time < b.time; });
+}
+
+void MatrixKeyControl::NotifyChange() {
+  NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, true, nullptr);
+}
+
+void MatrixKeyControl::ResampleFrom(Control*) {
+  // Taking over the animation of a controller of another class samples it through its keys;
+  // that path arrives with the key editing operations.
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "controller/matrix_key.h"
+#include "hostapi/control.h"
+
+// Module-wide: a key drag left the keys of some controller unsorted; the next
+// MouseCycleCompleted of any controller sorts and merges.
+extern int keysPendingSort;
+
+// The shared base of both transform controllers: the key table, a one-entry cache of the
+// value, and every host controller operation. How the value moves between keys is left to
+// eight scheme operations that each derived class fills in.
+class MatrixKeyControl : public Control {
+ public:
+  explicit MatrixKeyControl(int loading);
+  ~MatrixKeyControl() override;
+
+  SClass_ID SuperClassID() override { return CTRL_MATRIX3_CLASS_ID; }
+  void DeleteThis() override;
+  ReferenceTarget* Clone(RemapDir& remap) override;
+  void CopyFrom(Control* from) override;
+
+  // Scheme operations.
+  virtual MatrixKeyControl* NewOfSameClass(int loading) = 0;
+  virtual int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) = 0;
+  virtual int InsertSegment(int index) = 0;
+  virtual int DeleteSegment(int index) = 0;
+  // The value `seconds` after key `segment`, strictly inside that key's segment.
+  virtual Matrix3 EvalSegment(int segment, double seconds) = 0;
+  virtual void ComputeSegment(int index) = 0;
+  virtual void UpdateSegmentsAt(int index) = 0;
+  // The value at t outside the key range [start, end].
+  virtual Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) = 0;
+
+  // Index of the first key at or after t (the key count if none); returns 1 when that key
+  // lies exactly at t. A linear scan.
+  int FindKey(TimeValue t, int& index);
+  void InsertKeyAt(int index, const MatrixKey& key);
+  void RemoveKeyRecordAt(int index);
+  // Overwrites the value of the key at t, or inserts a new key there.
+  void SetKeyValue(TimeValue t, const Matrix3& m);
+  // Every key's value := value * m; then every segment is recomputed.
+  void TransformAllKeys(const Matrix3& m);
+  // By time, unstable; the segments are left as they are.
+  void SortKeys();
+  static double TicksToSeconds(TimeValue ticks) { return ticks / 4800.0; }
+  // Tells the dependents that the whole animation may have changed.
+  void NotifyChange();
+
+  Tab<MatrixKey> keys;
+  Matrix3 previousValue;
+  Matrix3 cachedValue;
+  Interval cacheValidity;
+
+ protected:
+  // Same-class copy of the animation state: flags, keys, matrices, cache and segments.
+  void CopyStateFrom(MatrixKeyControl& other);
+  // Resamples a controller of another class into this one.
+  void ResampleFrom(Control* other);
+  void RecomputeAllSegments();
+};

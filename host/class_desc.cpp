@@ -1,0 +1,3 @@
+#include "hostapi/class_desc.h"
+
+ClassDesc::~ClassDesc() = default;

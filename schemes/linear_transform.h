@@ -1,0 +1,30 @@
+#pragma once
+
+#include "controller/matrix_key_control.h"
+#include "schemes/segment_table.h"
+
+// "Linear Transform": between two keys the value moves along the matrix power path
+// M_i * (Inverse(M_i) * M_i+1)^u, u growing in proportion to time.
+class LinearTransform : public MatrixKeyControl {
+ public:
+  static constexpr const char* kClassName = "Linear Transform";
+  static constexpr Class_ID kClassID{0x0a562ca3, 0x6fca2bdf};
+
+  explicit LinearTransform(int loading) : MatrixKeyControl(loading) {}
+  ~LinearTransform() override;
+
+  void ClassDisplayName(CStr& name) override { name = kClassName; }
+  Class_ID ClassID() override { return kClassID; }
+
+  MatrixKeyControl* NewOfSameClass(int loading) override;
+  int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) override;
+  int InsertSegment(int index) override { return InsertSegmentEntry(segments, index); }
+  int DeleteSegment(int index) override { return DeleteSegmentEntry(segments, index); }
+  Matrix3 EvalSegment(int segment, double seconds) override;
+  void ComputeSegment(int index) override;
+  void UpdateSegmentsAt(int index) override;
+  Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
+
+  // Entry i: the segment step Inverse(M_i) * M_i+1; the last key's entry is never used.
+  SegmentTable segments;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "controller/matrix_key_control.h"
+#include "schemes/segment_table.h"
+
+// "Smooth Transform": every key gets a velocity from itself and its neighbours; inside a
+// segment the two end keys, each carried along by the other key's velocity, are blended
+// with trigonometric weights, so the path passes every key with matching rates.
+class SmoothTransform : public MatrixKeyControl {
+ public:
+  static constexpr const char* kClassName = "Smooth Transform";
+  static constexpr Class_ID kClassID{0x6d375c8d, 0x09150cd0};
+
+  explicit SmoothTransform(int loading) : MatrixKeyControl(loading) {}
+  ~SmoothTransform() override;
+
+  void ClassDisplayName(CStr& name) override { name = kClassName; }
+  Class_ID ClassID() override { return kClassID; }
+
+  MatrixKeyControl* NewOfSameClass(int loading) override;
+  int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) override;
+  int InsertSegment(int index) override { return InsertSegmentEntry(segments, index); }
+  int DeleteSegment(int index) override { return DeleteSegmentEntry(segments, index); }
+  Matrix3 EvalSegment(int segment, double seconds) override;
+  void ComputeSegment(int index) override;
+  void UpdateSegmentsAt(int index) override;
+  Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
+
+  // Entry i: the velocity V_i of key i (acting on the right for even i, on the left for odd).
+  SegmentTable segments;
+};
