@@ -14,9 +14,13 @@ MatrixKeyControl::MatrixKeyControl(int loading) {
   cacheValidity = loading ? NEVER : FOREVER;
 }
 
-MatrixKeyControl::~MatrixKeyControl() { keys.Free(); }
+MatrixKeyControl::~MatrixKeyControl() {
+  keys.Free();
+}
 
-void MatrixKeyControl::DeleteThis() { delete this; }
+void MatrixKeyControl::DeleteThis() {
+  delete this;
+}
 
 ReferenceTarget* MatrixKeyControl::Clone(RemapDir&) {
   MatrixKeyControl* copy = NewOfSameClass(1);

@@ -20,6 +20,12 @@ class MatrixKeyControl : public Control {
   ReferenceTarget* Clone(RemapDir& remap) override;
   void CopyFrom(Control* from) override;
 
+  // Value path.
+  RefResult ReferenceChanged(Interval changeInterval, ReferenceTarget* target, PartID& part,
+                             RefMessage message) override;
+  void EvaluateAt(TimeValue t, void* val, Interval& valid, int method) override;
+  void AssignValueAt(TimeValue t, void* val, int commit, int method) override;
+
   // Scheme operations.
   virtual MatrixKeyControl* NewOfSameClass(int loading) = 0;
   virtual int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) = 0;
@@ -43,9 +49,24 @@ class MatrixKeyControl : public Control {
   void TransformAllKeys(const Matrix3& m);
   // By time, unstable; the segments are left as they are.
   void SortKeys();
-  static double TicksToSeconds(TimeValue ticks) { return ticks / 4800.0; }
+  // Takes 64 bits, since the difference of two tick times may not fit in 32.
+  static double TicksToSeconds(int64_t ticks) { return double(ticks) / 4800.0; }
   // Tells the dependents that the whole animation may have changed.
   void NotifyChange();
+  // Puts this controller's undo record on the host's hold, once per hold.
+  void HoldForUndo();
+
+  // The value from the keys alone at t, through the cache.
+  void UpdateCache(TimeValue t);
+  void EvaluateRaw(TimeValue t, Matrix3& out, Interval& valid);
+  // Out-of-range types 5 to 7 (and no value of our own for 6).
+  void EvaluateOutOfRange(TimeValue start, TimeValue end, TimeValue t, Matrix3& out,
+                          Interval& valid, int type);
+  // Raises the linear part to the power x; the translation stays.
+  static void ApplyMultiplier(Matrix3& m, float x);
+  void ApplySetValue(TimeValue t, void* val, int commit, int method);
+  // [first key time, last key time] in index order; empty without keys.
+  Interval KeyRange();
 
   Tab<MatrixKey> keys;
   Matrix3 previousValue;

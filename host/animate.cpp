@@ -7,9 +7,15 @@ bool animating = false;
 std::vector<bool> suspended;
 }  // namespace
 
-bool Animating() { return animating; }
-void AnimateOn() { animating = true; }
-void AnimateOff() { animating = false; }
+bool Animating() {
+  return animating;
+}
+void AnimateOn() {
+  animating = true;
+}
+void AnimateOff() {
+  animating = false;
+}
 
 void SuspendAnimate() {
   suspended.push_back(animating);

@@ -14,7 +14,9 @@ AssertHandler currentHandler = ReportAndAbort;
 
 }  // namespace
 
-void assert1(int line, const char* file) { currentHandler(line, file); }
+void assert1(int line, const char* file) {
+  currentHandler(line, file);
+}
 
 AssertHandler SetAssertHandler(AssertHandler handler) {
   AssertHandler previous = currentHandler;

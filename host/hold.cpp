@@ -5,14 +5,24 @@
 Hold theHold;
 
 RestoreObj::~RestoreObj() = default;
-int RestoreObj::Size() { return static_cast<int>(sizeof(*this)); }
+int RestoreObj::Size() {
+  return static_cast<int>(sizeof(*this));
+}
 void RestoreObj::EndHold() {}
-CStr RestoreObj::Description() { return "---"; }
-int RestoreObj::HostQuery(int, int, void*, void*) { return -1; }
+CStr RestoreObj::Description() {
+  return "---";
+}
+int RestoreObj::HostQuery(int, int, void*, void*) {
+  return -1;
+}
 
-Hold::~Hold() { Reset(); }
+Hold::~Hold() {
+  Reset();
+}
 
-void Hold::Begin() { ++depth_; }
+void Hold::Begin() {
+  ++depth_;
+}
 
 void Hold::Put(RestoreObj* record) {
   if (!record) return;

@@ -43,7 +43,9 @@ void Matrix3::SetRow(int row, const Point3& p) {
   flags &= ~BitsOfRow(row);
 }
 
-void Matrix3::SetTrans(const Point3& p) { SetRow(3, p); }
+void Matrix3::SetTrans(const Point3& p) {
+  SetRow(3, p);
+}
 
 void Matrix3::IdentityMatrix() {
   Zero();
@@ -101,8 +103,7 @@ Matrix3 Inverse(const Matrix3& m) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) inv.m[r][c] *= scale;
   for (int c = 0; c < 3; ++c) {
-    inv.m[3][c] =
-        -(a.m[3][0] * inv.m[0][c] + a.m[3][1] * inv.m[1][c] + a.m[3][2] * inv.m[2][c]);
+    inv.m[3][c] = -(a.m[3][0] * inv.m[0][c] + a.m[3][1] * inv.m[1][c] + a.m[3][2] * inv.m[2][c]);
   }
   return Narrow(inv, m.flags & Matrix3::IDENT_BITS);
 }
@@ -123,8 +124,8 @@ Matrix3 ScaleMatrix(const Point3& factors) {
 }
 
 Matrix3 RotAngleAxisMatrix(const Point3& axis, float angle) {
-  const double len = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y +
-                               double(axis.z) * axis.z);
+  const double len =
+      std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
   Matrix3 r(1);
   if (len == 0.0) return r;
   const double x = axis.x / len, y = axis.y / len, z = axis.z / len;
@@ -147,7 +148,9 @@ Point3 operator*(const Point3& p, const Matrix3& m) {
   return {static_cast<float>(out[0]), static_cast<float>(out[1]), static_cast<float>(out[2])};
 }
 
-Point3 operator*(const Matrix3& m, const Point3& p) { return p * m; }
+Point3 operator*(const Matrix3& m, const Point3& p) {
+  return p * m;
+}
 
 Point3 VectorTransform(const Matrix3& m, const Point3& v) {
   double out[3];

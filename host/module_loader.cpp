@@ -5,8 +5,7 @@
 namespace {
 
 template <class Fn>
-bool Resolve(void* handle, const char* name, Fn& out, const std::string& path,
-             std::string& error) {
+bool Resolve(void* handle, const char* name, Fn& out, const std::string& path, std::string& error) {
   out = reinterpret_cast<Fn>(dlsym(handle, name));
   if (out) return true;
   error = path + ": the module does not export " + name;
@@ -43,4 +42,6 @@ ModuleLibrary::~ModuleLibrary() {
   if (handle_) dlclose(handle_);
 }
 
-int ModuleLibrary::CallEntry(unsigned long reason) const { return entry_(handle_, reason, nullptr); }
+int ModuleLibrary::CallEntry(unsigned long reason) const {
+  return entry_(handle_, reason, nullptr);
+}

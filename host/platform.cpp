@@ -5,7 +5,15 @@ int customControlInits = 0;
 int commonControlInits = 0;
 }  // namespace
 
-void InitCustomControls(HINSTANCE) { ++customControlInits; }
-void InitCommonControls() { ++commonControlInits; }
-int CustomControlInitCount() { return customControlInits; }
-int CommonControlInitCount() { return commonControlInits; }
+void InitCustomControls(HINSTANCE) {
+  ++customControlInits;
+}
+void InitCommonControls() {
+  ++commonControlInits;
+}
+int CustomControlInitCount() {
+  return customControlInits;
+}
+int CommonControlInitCount() {
+  return commonControlInits;
+}

@@ -48,11 +48,13 @@ ReferenceTarget::~ReferenceTarget() {
   for (ReferenceMaker* dependent : dependents_) EraseOne(dependent->targets_, this);
 }
 
-ReferenceTarget* ReferenceTarget::Clone(RemapDir&) { return nullptr; }
+ReferenceTarget* ReferenceTarget::Clone(RemapDir&) {
+  return nullptr;
+}
 
 RefResult ReferenceTarget::NotifyDependents(Interval changeInterval, PartID partMask,
-                                            RefMessage message, SClass_ID filter,
-                                            bool propagate, ReferenceTarget* target) {
+                                            RefMessage message, SClass_ID filter, bool propagate,
+                                            ReferenceTarget* target) {
   RefNotification n{changeInterval, partMask, message, filter, propagate, target, this};
   return Deliver(n);
 }

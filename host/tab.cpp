@@ -6,7 +6,9 @@
 
 namespace {
 
-char* RecordsOf(TabHdr* table) { return reinterpret_cast<char*>(table + 1); }
+char* RecordsOf(TabHdr* table) {
+  return reinterpret_cast<char*>(table + 1);
+}
 
 // Makes room for `needed` records; false (table unchanged) when memory runs out.
 bool Reserve(TabHdr** table, int needed, int recordSize) {

@@ -4,7 +4,9 @@ namespace {
 int ticksPerFrame = 160;
 }
 
-int GetTicksPerFrame() { return ticksPerFrame; }
+int GetTicksPerFrame() {
+  return ticksPerFrame;
+}
 
 void SetTicksPerFrame(int ticks) {
   if (ticks > 0) ticksPerFrame = ticks;

@@ -51,6 +51,8 @@ class HOST_API Hold {
   bool Redo();
   int UndoCount() const { return static_cast<int>(undo_.size()); }
   int RedoCount() const { return static_cast<int>(redo_.size()); }
+  // Records put in the hold that is open now.
+  int HeldRecordCount() const { return static_cast<int>(open_.records.size()); }
   // Discards every group, open or closed.
   void Reset();
 

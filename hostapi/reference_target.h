@@ -32,8 +32,8 @@ class HOST_API ReferenceMaker : public Animatable {
  public:
   ~ReferenceMaker() override;
 
-  virtual RefResult ReferenceChanged(Interval changeInterval, ReferenceTarget* target,
-                                     PartID& part, RefMessage message);
+  virtual RefResult ReferenceChanged(Interval changeInterval, ReferenceTarget* target, PartID& part,
+                                     RefMessage message);
   // Delivery point of a notification; the default passes it to ReferenceChanged.
   virtual RefResult NotifyRefChanged(const RefNotification& notification);
 

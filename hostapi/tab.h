@@ -27,8 +27,12 @@ HOST_API int TBCopy(TabHdr** table, int at, int count, const void* records, int 
 // Releases the block and nulls the pointer.
 HOST_API void zfree(void** block);
 
-inline int TBCount(const TabHdr* table) { return table ? table->count : 0; }
-inline void* TBRecords(TabHdr* table) { return table ? static_cast<void*>(table + 1) : nullptr; }
+inline int TBCount(const TabHdr* table) {
+  return table ? table->count : 0;
+}
+inline void* TBRecords(TabHdr* table) {
+  return table ? static_cast<void*>(table + 1) : nullptr;
+}
 
 // Typed view of a host table of trivially copyable records, owning its block.
 template <class T>

@@ -30,7 +30,9 @@ MODULE_EXPORT const char* LibDescription() {
   return "Generic Affine Matrix oriented Transform Controllers";
 }
 
-MODULE_EXPORT int LibNumberClasses() { return 2; }
+MODULE_EXPORT int LibNumberClasses() {
+  return 2;
+}
 
 MODULE_EXPORT ClassDesc* LibClassDesc(int index) {
   switch (index) {
@@ -44,4 +46,6 @@ MODULE_EXPORT ClassDesc* LibClassDesc(int index) {
 }
 
 // The host interface version the module is built for.
-MODULE_EXPORT unsigned long LibVersion() { return 0x09C40500; }
+MODULE_EXPORT unsigned long LibVersion() {
+  return 0x09C40500;
+}

@@ -2,7 +2,11 @@
 
 #include <new>
 
-LinearTransform::~LinearTransform() { segments.Free(); }
+#include "engine/affine_power.h"
+
+LinearTransform::~LinearTransform() {
+  segments.Free();
+}
 
 MatrixKeyControl* LinearTransform::NewOfSameClass(int loading) {
   return new (std::nothrow) LinearTransform(loading);
@@ -15,9 +19,34 @@ int LinearTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* so
   return to->segments.CopyFrom(from->segments);
 }
 
-// The power path itself arrives with the evaluation work; until then segments evaluate to
-// the identity and computing them changes nothing.
-Matrix3 LinearTransform::EvalSegment(int, double) { return Matrix3(1); }
-void LinearTransform::ComputeSegment(int) {}
-void LinearTransform::UpdateSegmentsAt(int) {}
-Matrix3 LinearTransform::EvalBeyondKeys(TimeValue, TimeValue, TimeValue) { return Matrix3(1); }
+void LinearTransform::ComputeSegment(int i) {
+  if (i < 0 || i + 1 >= keys.Count()) return;
+  segments[i] = Inverse(keys[i].value) * keys[i + 1].value;
+  keys[i].duration = TicksToSeconds(int64_t(keys[i + 1].time) - keys[i].time);
+}
+
+void LinearTransform::UpdateSegmentsAt(int k) {
+  ComputeSegment(k - 1);
+  ComputeSegment(k);
+}
+
+Matrix3 LinearTransform::EvalSegment(int i, double s) {
+  SetPowerMode(0);
+  const double duration = keys[i].duration;
+  // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
+  if (duration == 0.0) return keys[i].value;
+  const double u = s / duration;
+  return keys[i].value * AffinePow(segments[i], u);
+}
+
+Matrix3 LinearTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
+  const int count = keys.Count();
+  const int c = t < start ? 0 : count - 2;
+  SetPowerMode(0);
+  const double duration = keys[c].duration;
+  // Two keys at one time (until a drag's keys are merged) leave no segment to continue
+  // along: hold the end key instead of dividing by zero.
+  if (duration == 0.0) return t < start ? keys[0].value : keys[count - 1].value;
+  const double u = TicksToSeconds(int64_t(t) - keys[c].time) / duration;
+  return keys[c].value * AffinePow(segments[c], u);
+}

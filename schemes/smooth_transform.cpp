@@ -2,7 +2,9 @@
 
 #include <new>
 
-SmoothTransform::~SmoothTransform() { segments.Free(); }
+SmoothTransform::~SmoothTransform() {
+  segments.Free();
+}
 
 MatrixKeyControl* SmoothTransform::NewOfSameClass(int loading) {
   return new (std::nothrow) SmoothTransform(loading);
@@ -17,7 +19,11 @@ int SmoothTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* so
 
 // The smooth blend arrives with the evaluation work; until then segments evaluate to
 // the identity and computing them changes nothing.
-Matrix3 SmoothTransform::EvalSegment(int, double) { return Matrix3(1); }
+Matrix3 SmoothTransform::EvalSegment(int, double) {
+  return Matrix3(1);
+}
 void SmoothTransform::ComputeSegment(int) {}
 void SmoothTransform::UpdateSegmentsAt(int) {}
-Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue, TimeValue, TimeValue) { return Matrix3(1); }
+Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue, TimeValue, TimeValue) {
+  return Matrix3(1);
+}

@@ -15,7 +15,9 @@ struct Deleter {
 template <class T>
 using Owned = std::unique_ptr<T, Deleter<T>>;
 
-Matrix3 Translation(float x, float y, float z) { return TransMatrix(Point3(x, y, z)); }
+Matrix3 Translation(float x, float y, float z) {
+  return TransMatrix(Point3(x, y, z));
+}
 
 int SegmentCount(MatrixKeyControl& c) {
   if (auto* linear = dynamic_cast<LinearTransform*>(&c)) return linear->segments.Count();

@@ -31,8 +31,8 @@ int RunInfo(const std::string& modulePath) {
   for (int i = 0; i < count; ++i) {
     ClassDesc* desc = library->ClassDescAt(i);
     if (!desc) {
-      std::fprintf(stderr, "xfhost info: %s: no class descriptor at index %d\n",
-                   modulePath.c_str(), i);
+      std::fprintf(stderr, "xfhost info: %s: no class descriptor at index %d\n", modulePath.c_str(),
+                   i);
       return 1;
     }
     PrintClass(*desc);
@@ -45,7 +45,6 @@ int RunInfo(const std::string& modulePath) {
 void RegisterInfoCommand(CLI::App& app, int& status) {
   auto* command = app.add_subcommand("info", "Load the module and list its classes");
   static std::string modulePath = DefaultModulePath();
-  command->add_option("--module", modulePath, "Path of the module to load")
-      ->capture_default_str();
+  command->add_option("--module", modulePath, "Path of the module to load")->capture_default_str();
   command->callback([&status] { status = RunInfo(modulePath); });
 }
