@@ -98,8 +98,3 @@ void MatrixKeyControl::SortKeys() {
 void MatrixKeyControl::NotifyChange() {
   NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, true, nullptr);
 }
-
-void MatrixKeyControl::ResampleFrom(Control*) {
-  // Taking over the animation of a controller of another class samples it through its keys;
-  // that path arrives with the key editing operations.
-}

@@ -20,6 +20,33 @@ class MatrixKeyControl : public Control {
   ReferenceTarget* Clone(RemapDir& remap) override;
   void CopyFrom(Control* from) override;
 
+  // Key queries, selection and edits of the track view.
+  int KeyCount() override { return keys.Count(); }
+  TimeValue KeyTimeAt(int index) override { return keys[index].time; }
+  int KeyIndexAt(TimeValue t) override;
+  int AdjacentKeyTime(TimeValue t, uint32_t flags, TimeValue& keyTime) override;
+  void CopyKeyToTime(TimeValue source, TimeValue target, uint32_t flags) override;
+  void RemoveKeyAtTime(TimeValue t) override;
+  int HasKeyAtTime(TimeValue t, uint32_t flags) override;
+  int CollectKeyTimes(Tab<TimeValue>& times, TimeValue start, TimeValue end,
+                      uint32_t flags) override;
+  int CollectKeySelection(BitArray& selection, TimeValue start, TimeValue end,
+                          uint32_t flags) override;
+  Interval GetTimeRange(uint32_t flags) override;
+  void MapKeys(TimeMap* map, uint32_t flags) override;
+  void RemoveKeys(uint32_t flags) override;
+  void RemoveKeyAt(int index) override;
+  void SelectKeysFromHits(TrackHitTab& hits, uint32_t flags) override;
+  int IsKeySelectedAt(int index) override { return keys[index].selected; }
+  void MarkKeyAt(int index, int unused) override;
+  int MarkedKeyIndex() override;
+  int SelectedKeyCount() override;
+  void DuplicateSelectedKeys(int offset) override;
+  void AddKeyAtTime(TimeValue t, uint32_t flags) override;
+  void MouseCycleCompleted(TimeValue t) override;
+  int ReparentKeys(TimeValue t, const Matrix3& oldParent, const Matrix3& newParent,
+                   const Matrix3& unused) override;
+
   // Value path.
   RefResult ReferenceChanged(Interval changeInterval, ReferenceTarget* target, PartID& part,
                              RefMessage message) override;
