@@ -1,0 +1,157 @@
+#include "reduction/triangular_reduction.h"
+
+#include "engine/magnitude_tests.h"
+
+#include "reduction/null_vector.h"
+
+// Part 5.1: reduction of the embedded matrix to upper triangular form by deflation with
+// eigenvectors, and the Gauss-Jordan inversion of the deflation similarities.
+
+namespace {
+
+// Part 5.1, constants.
+constexpr double kCleanUp = 1e-6;  // elements of T below this magnitude (or NaN) become 0
+const Complex kZero(0.0, 0.0);
+const Complex kOne(1.0, 0.0);
+const Complex kMinusOne(-1.0, 0.0);
+
+void SwapRows(ComplexMatrix4& M, int a, int b) {
+  for (int c = 0; c < 4; ++c) {
+    const Complex t = M(a, c);
+    M(a, c) = M(b, c);
+    M(b, c) = t;
+  }
+}
+
+void SwapColumns(ComplexMatrix4& M, int a, int b) {
+  for (int r = 0; r < 4; ++r) {
+    const Complex t = M(r, a);
+    M(r, a) = M(r, b);
+    M(r, b) = t;
+  }
+}
+
+// Step 2.4: S := diag(I_n, S_m), moving the m x m corner to the bottom right. The copy runs
+// from the last row and column backwards, so every source element is read before it is
+// overwritten.
+void EmbedBlock(ComplexMatrix4& S, int n) {
+  const int m = 4 - n;
+  if (n == 0) return;
+  for (int i = m - 1; i >= 0; --i)
+    for (int j = m - 1; j >= 0; --j) S(n + i, n + j) = S(i, j);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) S(i, j) = i == j ? kOne : kZero;
+  for (int i = 0; i < n; ++i) {
+    for (int j = n; j < 4; ++j) {
+      S(i, j) = kZero;
+      S(j, i) = kZero;
+    }
+  }
+}
+
+}  // namespace
+
+void DeflationTransform(ComplexMatrix4& W, int m, const Complex& eigenvalue, ComplexMatrix4& S) {
+  for (int i = 0; i < m; ++i) W(i, i) = W(i, i) - eigenvalue;
+  Complex v[4];
+  int k = 0;
+  NullVector(W, m, k, v);
+  // Column k holds v rotated upward by k places; each further row i has -1 in column
+  // (k + i) mod m.
+  for (int i = 0; i < m; ++i) S(i, k) = v[(k + i) % m];
+  for (int i = 1; i < m; ++i) S(i, (k + i) % m) = kMinusOne;
+}
+
+bool InvertComplexMatrix4(ComplexMatrix4& M) {
+  int used[4] = {0, 0, 0, 0};
+  int pivotRow[4] = {0, 0, 0, 0};
+  int pivotColumn[4] = {0, 0, 0, 0};
+
+  for (int i = 0; i < 4; ++i) {
+    // Step 1: full pivot search. Greater-or-equal lets the last candidate of largest
+    // magnitude in row-major order win a tie; a NaN magnitude never wins.
+    double big = 0.0;
+    int prow = 0;
+    int pcol = 0;
+    bool chosen = false;
+    for (int j = 0; j < 4; ++j) {
+      if (used[j] == 1) continue;
+      for (int q = 0; q < 4; ++q) {
+        if (used[q] == 0) {
+          const double magnitude = Abs(M(j, q));
+          if (magnitude >= big) {
+            big = magnitude;
+            prow = j;
+            pcol = q;
+            chosen = true;
+          }
+        }
+        if (used[q] > 1) return false;
+      }
+    }
+    if (!chosen) return false;
+
+    // Step 2: record the pivot and bring it onto the diagonal.
+    ++used[pcol];
+    if (prow != pcol) SwapRows(M, prow, pcol);
+    pivotRow[i] = prow;
+    pivotColumn[i] = pcol;
+
+    // Step 3: a zero or NaN pivot means M is singular.
+    const Complex p = M(pcol, pcol);
+    if (EqualOrNaN(Abs(p), 0.0)) return false;
+
+    // Step 4: divide the pivot row by the pivot directly.
+    M(pcol, pcol) = kOne;
+    for (int l = 0; l < 4; ++l) M(pcol, l) = M(pcol, l) / p;
+
+    // Step 5: eliminate the pivot column from every other row.
+    for (int q = 0; q < 4; ++q) {
+      if (q == pcol) continue;
+      const Complex t = M(q, pcol);
+      M(q, pcol) = kZero;
+      for (int l = 0; l < 4; ++l) M(q, l) = M(q, l) - M(pcol, l) * t;
+    }
+  }
+
+  for (int i = 3; i >= 0; --i)
+    if (pivotRow[i] != pivotColumn[i]) SwapColumns(M, pivotRow[i], pivotColumn[i]);
+  return true;
+}
+
+void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
+                        const Complex eigenvalues[4]) {
+  // Step 1: clean-up; a NaN magnitude counts as small, exactly 1e-6 survives.
+  for (Complex& element : T.e)
+    if (IsBelow(Abs(element), kCleanUp)) element = kZero;
+
+  // Step 2: deflation with eigenvalues 0, 1 and 2 on the trailing blocks of size 4, 3, 2.
+  for (int n = 0; n < 3; ++n) {
+    const int m = 4 - n;
+    ComplexMatrix4 W;
+    W.SetIdentity(0);
+    for (int r = 0; r < m; ++r)
+      for (int c = 0; c < m; ++c) W(r, c) = T(n + r, n + c);
+    ComplexMatrix4 S;
+    S.SetIdentity(0);
+    DeflationTransform(W, m, eigenvalues[n], S);
+    EmbedBlock(S, n);
+    ComplexMatrix4 R = S;
+    InvertComplexMatrix4(R);  // the result flag is not examined (Part 5.1, step 2.5)
+    if (n == 0) {
+      Pinv = S;
+      P = R;
+    } else {
+      PreMultiply(S, Pinv);
+      PostMultiply(P, R);
+    }
+    PostMultiply(T, R);
+    PreMultiply(S, T);
+  }
+
+  // Step 3: finish with the given eigenvalues on the diagonal and exact zeros below it.
+  for (int i = 0; i < 4; ++i) {
+    T(i, i) = eigenvalues[i];
+    for (int j = 0; j < i; ++j) T(i, j) = kZero;
+  }
+}
