@@ -1,0 +1,17 @@
+#pragma once
+
+#include "hostapi/matrix3.h"
+
+// Stores the power mode for the calls that follow (0: negative eigenvalues become real
+// rotations; 1: plain complex powers) and returns it.
+int SetPowerMode(int mode);
+
+// source^u. The result carries the source's flags word with the three identity bits cleared.
+Matrix3 AffinePow(const Matrix3& source, double u);
+
+// m := m^u. The translation is scaled down to the order of the linear part around the
+// eigen-decomposition and back up after it.
+void AffinePowInPlace(Matrix3& m, double u);
+
+// m := m^u by eigen-decomposition of the embedded matrix, block by block in Jordan form.
+void AffinePowCore(Matrix3& m, double u);
