@@ -1,0 +1,180 @@
+// xfhost pow: raises affine matrices read from standard input to one or more powers.
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "engine/affine_power.h"
+#include "hostapi/matrix3.h"
+#include "tools/xfhost/commands.h"
+
+namespace {
+
+constexpr int kNumbersPerMatrix = 12;
+constexpr int kStatusOk = 0;
+constexpr int kStatusInternal = 1;
+constexpr int kStatusBadInput = 2;
+
+struct PowOptions {
+  std::vector<double> exponents;
+  int mode = 0;
+};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsSkipped(std::string_view line) {
+  const std::string_view content = TrimBlanks(line);
+  return content.empty() || content.front() == '#';
+}
+
+// Reads one float from the whole of `token`; on failure says why in `error`. Values too
+// small for a float's range read as zero of their sign, as any float parser rounds them.
+bool ParseFloat(std::string_view token, float& value, std::string& error) {
+  std::string_view digits = token;
+  if (digits.size() > 1 && digits[0] == '+' && digits[1] != '-') digits.remove_prefix(1);
+  const char* begin = digits.data();
+  const char* end = begin + digits.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec == std::errc() && ptr == end) return true;
+  if (ec == std::errc::result_out_of_range && ptr == end) {
+    double wide = 0.0;
+    const auto [widePtr, wideEc] = std::from_chars(begin, end, wide);
+    if (wideEc == std::errc() && widePtr == end && std::fabs(wide) < FLT_MIN) {
+      value = static_cast<float>(std::copysign(0.0, wide));
+      return true;
+    }
+    error = "out of range for a float";
+    return false;
+  }
+  error = "not a number";
+  return false;
+}
+
+// Fills m's 12 elements from a line of numbers separated by white space or single commas.
+bool ParseMatrixLine(std::string_view line, Matrix3& m, std::string& error) {
+  int count = 0;
+  std::size_t pos = 0;
+  bool commaPending = false;
+  while (pos < line.size()) {
+    const char c = line[pos];
+    if (IsBlank(c)) {
+      ++pos;
+      continue;
+    }
+    if (c == ',') {
+      if (commaPending || count == 0) {
+        error = count == 0 ? "a comma before the first number" : "two commas without a number";
+        return false;
+      }
+      commaPending = true;
+      ++pos;
+      continue;
+    }
+    std::size_t tokenEnd = pos;
+    while (tokenEnd < line.size() && !IsBlank(line[tokenEnd]) && line[tokenEnd] != ',') ++tokenEnd;
+    const std::string_view token = line.substr(pos, tokenEnd - pos);
+    if (count == kNumbersPerMatrix) {
+      error = "more than 12 numbers";
+      return false;
+    }
+    float value = 0.0f;
+    std::string why;
+    if (!ParseFloat(token, value, why)) {
+      error = "number " + std::to_string(count + 1) + " \"" + std::string(token) + "\" is " + why;
+      return false;
+    }
+    m.m[count / 3][count % 3] = value;
+    ++count;
+    commaPending = false;
+    pos = tokenEnd;
+  }
+  if (commaPending) {
+    error = "a comma after the last number";
+    return false;
+  }
+  if (count != kNumbersPerMatrix) {
+    error = "expected 12 numbers, found " + std::to_string(count);
+    return false;
+  }
+  return true;
+}
+
+// The 12 elements in row order, each the shortest decimal that reads back to the same float.
+void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
+  char buffer[kNumbersPerMatrix * 16 + 1];
+  char* p = buffer;
+  char* const end = buffer + sizeof buffer;
+  for (int k = 0; k < kNumbersPerMatrix; ++k) {
+    if (k > 0) *p++ = ' ';
+    p = std::to_chars(p, end, m.m[k / 3][k % 3]).ptr;
+  }
+  *p++ = '\n';
+  std::fwrite(buffer, 1, static_cast<std::size_t>(p - buffer), out);
+}
+
+int RunPow(const PowOptions& options) {
+  std::string line;
+  long long lineNumber = 0;
+  while (std::getline(std::cin, line)) {
+    ++lineNumber;
+    if (IsSkipped(line)) continue;
+    Matrix3 source;
+    std::string error;
+    if (!ParseMatrixLine(line, source, error)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "line %lld: %s\n", lineNumber, error.c_str());
+      return kStatusBadInput;
+    }
+    for (const double u : options.exponents) {
+      SetPowerMode(options.mode);
+      WriteMatrixLine(AffinePow(source, u), stdout);
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
+    return kStatusInternal;
+  }
+  if (std::cin.bad()) {
+    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
+    return kStatusInternal;
+  }
+  return kStatusOk;
+}
+
+}  // namespace
+
+void RegisterPowCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<PowOptions>();
+  CLI::App* pow = app.add_subcommand(
+      "pow",
+      "Raise affine matrices to real powers. Reads one matrix per line from standard input as "
+      "12 numbers (rows 0-2 the linear part, row 3 the translation) and writes each result "
+      "in the same form.");
+  pow->add_option("--exponent", options->exponents,
+                  "The exponent u; several (repeated, or a comma list) give one output line "
+                  "each, in order")
+      ->required()
+      ->delimiter(',')
+      ->allow_extra_args(false);
+  pow->add_option("--mode", options->mode,
+                  "Power mode: 0 turns pairs of negative eigenvalues into rotations (the "
+                  "interpolation path), 1 keeps plain complex powers")
+      ->check(CLI::IsMember({0, 1}))
+      ->capture_default_str();
+  pow->callback([options, &status]() { status = RunPow(*options); });
+}
