@@ -43,7 +43,13 @@ class MatrixKeyControl : public Control {
   int SelectedKeyCount() override;
   void DuplicateSelectedKeys(int offset) override;
   void AddKeyAtTime(TimeValue t, uint32_t flags) override;
+  int HitTestKeys(TrackHitTab& hits, const Box2& hitRect, const Rect& trackRect, float zoom,
+                  int scroll, uint32_t flags) override;
+  int DrawKeys(void* unused, HDC dc, const Rect& trackRect, const Rect& paintRect, float zoom,
+               int scroll, uint32_t flags) override;
   void MouseCycleCompleted(TimeValue t) override;
+  IOResult Save(ISave* stream) override;
+  IOResult Load(ILoad* stream) override;
   int ReparentKeys(TimeValue t, const Matrix3& oldParent, const Matrix3& newParent,
                    const Matrix3& unused) override;
 

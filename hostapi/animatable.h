@@ -5,8 +5,11 @@
 #include "hostapi/bit_array.h"
 #include "hostapi/class_id.h"
 #include "hostapi/cstr.h"
+#include "hostapi/gdi.h"
 #include "hostapi/host_export.h"
 #include "hostapi/interval.h"
+#include "hostapi/point3.h"
+#include "hostapi/scene_stream.h"
 #include "hostapi/tab.h"
 
 class TimeMap;
@@ -63,7 +66,15 @@ class HOST_API Animatable {
   virtual int SelectedKeyCount();
   virtual void DuplicateSelectedKeys(int offset);
   virtual void AddKeyAtTime(TimeValue t, uint32_t flags);
+  // Track view: hits of the keys whose dots lie in hitRect, and drawing of the dots.
+  virtual int HitTestKeys(TrackHitTab& hits, const Box2& hitRect, const Rect& trackRect,
+                          float zoom, int scroll, uint32_t flags);
+  virtual int DrawKeys(void* unused, HDC dc, const Rect& trackRect, const Rect& paintRect,
+                       float zoom, int scroll, uint32_t flags);
   virtual void MouseCycleCompleted(TimeValue t);
+  // The object's own data in the scene file.
+  virtual IOResult Save(ISave* stream);
+  virtual IOResult Load(ILoad* stream);
 
   uint32_t aflag = 0;  // the host flag word
   void SetAFlag(uint32_t mask) { aflag |= mask; }
