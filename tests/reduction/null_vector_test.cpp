@@ -226,6 +226,16 @@ TEST(NullVector, AxisRotationBlocksMinusTheirComplexEigenvalue) {
         ComplexMatrix4 V;
         ComplexSvd(W, 4, d, V);
         EXPECT_LE(UnitarityError(V, 4), 2e-15) << "axis " << axis << " degrees " << degrees;
+        // About z the Part as written misses by far: the isotropic columns defeat the
+        // bilinear reflections (the defect the mend is for; about x and y it depends on the
+        // angle, e.g. 30 degrees about x happens to come out right).
+        if (axis != 2) continue;
+        ComplexMatrix4 Bw = B;
+        NullResult w;
+        Complex dw[4];
+        as_written::NullVector(Bw, 4, w.pivot, w.v, dw);
+        EXPECT_GT(Residual(B, 4, w.v), 1e-3 * FrobeniusNorm(B, 4))
+            << "axis " << axis << " degrees " << degrees;
       }
     }
   }
@@ -372,6 +382,27 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
       check(B, size, c.name.c_str(), size);
     }
   }
+}
+
+// The 30-pass limit. With every entry below the absolute 1e-12 of sweep step 5.5, the
+// second rotation keeps stale c and s and the iteration for k = 1 does not converge in 30
+// passes (found with an instrumented copy): the result is accepted silently and differs
+// from that of the same block at unit scale. It is still the Part's, bit for bit.
+TEST(NullVector, PassLimitIsAcceptedSilently) {
+  const ComplexMatrix4 unit = Block(2, {1, 2, 3, 4});
+  const ComplexMatrix4 tiny = Block(2, {1e-12, 2e-12, 3e-12, 4e-12});
+  const NullResult a = Null(unit, 2);
+  const NullResult b = Null(tiny, 2);
+  EXPECT_EQ(a.pivot, 0);
+  EXPECT_EQ(b.pivot, 0);
+  EXPECT_NEAR(a.v[1].re, -0.704719, 1e-6);
+  EXPECT_NEAR(b.v[1].re, -0.518404, 1e-6);
+  ComplexMatrix4 w = tiny;
+  NullResult written;
+  Complex d[4];
+  as_written::NullVector(w, 2, written.pivot, written.v, d);
+  EXPECT_EQ(written.pivot, b.pivot);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(SameBits(written.v[i], b.v[i]));
 }
 
 TEST(NullVector, NaNAndInfinityRunThrough) {
