@@ -40,6 +40,8 @@ class HOST_API MemoryLoad : public ILoad {
 
   // False when the bytes do not start with the scene header.
   bool HeaderOk() const { return headerOk_; }
+  // Where the reader stands, from the first byte of the stream.
+  size_t Offset() const { return position_; }
 
   IOResult OpenChunk() override;
   uint16_t CurChunkID() override;

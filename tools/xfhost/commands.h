@@ -6,3 +6,7 @@
 // Exit status: 0 success, 2 bad input or usage, 1 internal failure.
 void RegisterInfoCommand(CLI::App& app, int& status);
 void RegisterPowCommand(CLI::App& app, int& status);
+void RegisterEvalCommand(CLI::App& app, int& status);
+void RegisterSaveCommand(CLI::App& app, int& status);
+void RegisterLoadCommand(CLI::App& app, int& status);
+void RegisterDemoCommand(CLI::App& app, int& status);

@@ -3,7 +3,7 @@
 
 #include "hostapi/module_loader.h"
 #include "tools/xfhost/commands.h"
-#include "tools/xfhost/module_path.h"
+#include "tools/xfhost/module_session.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int RunInfo(const std::string& modulePath) {
 
 void RegisterInfoCommand(CLI::App& app, int& status) {
   auto* command = app.add_subcommand("info", "Load the module and list its classes");
-  static std::string modulePath = DefaultModulePath();
-  command->add_option("--module", modulePath, "Path of the module to load")->capture_default_str();
+  static std::string modulePath;
+  AddModuleOption(*command, modulePath);
   command->callback([&status] { status = RunInfo(modulePath); });
 }

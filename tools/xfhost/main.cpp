@@ -10,6 +10,10 @@ int main(int argc, char** argv) {
   int status = 0;
   RegisterInfoCommand(app, status);
   RegisterPowCommand(app, status);
+  RegisterEvalCommand(app, status);
+  RegisterSaveCommand(app, status);
+  RegisterLoadCommand(app, status);
+  RegisterDemoCommand(app, status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

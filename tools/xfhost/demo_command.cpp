@@ -1,0 +1,107 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "hostapi/scene_file.h"
+#include "tools/xfhost/commands.h"
+#include "tools/xfhost/demo_scene.h"
+#include "tools/xfhost/module_session.h"
+#include "tools/xfhost/scene_io.h"
+#include "tools/xfhost/scene_json.h"
+
+namespace {
+
+struct DemoOptions {
+  std::string out = "demo-out";
+  std::string modulePath;
+};
+
+void PrintTable(const LiveScene& scene) {
+  std::printf("%-8s %6s  %-28s %s\n", "node", "frame", "translation", "diagonal");
+  for (const LiveScene::Node& node : scene.Nodes()) {
+    for (TimeValue t = 0; t <= 7200; t += 1200) {
+      const Matrix3 m = LiveScene::Evaluate(*node.controller, t);
+      std::printf("%-8s %6d  %8.4f %8.4f %8.4f   %8.4f %8.4f %8.4f\n", node.name.c_str(),
+                  t / scene.TicksPerFrame(), m.m[3][0], m.m[3][1], m.m[3][2], m.m[0][0], m.m[1][1],
+                  m.m[2][2]);
+    }
+  }
+}
+
+// Every frame of both scenes, compared bit for bit; the number of frames that differ.
+int CountDifferences(const LiveScene& a, const LiveScene& b) {
+  int differences = 0;
+  for (size_t n = 0; n < a.Nodes().size(); ++n) {
+    for (TimeValue t = -1600; t <= 8800; t += a.TicksPerFrame()) {
+      const Matrix3 x = LiveScene::Evaluate(*a.Nodes()[n].controller, t);
+      const Matrix3 y = LiveScene::Evaluate(*b.Nodes()[n].controller, t);
+      if (std::memcmp(x.m, y.m, sizeof x.m) != 0) ++differences;
+    }
+  }
+  return differences;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  return WriteFileAtomically(path.string(), bytes, error);
+}
+
+int RunDemo(const DemoOptions& options) {
+  auto module = OpenModule(options.modulePath, "demo");
+  if (!module) return 1;
+  std::error_code code;
+  const std::filesystem::path out(options.out);
+  std::filesystem::create_directories(out, code);
+  if (code) {
+    std::fprintf(stderr, "xfhost demo: %s: cannot create the folder: %s\n", options.out.c_str(),
+                 code.message().c_str());
+    return 2;
+  }
+  std::printf("Loaded %s: %s\n", module->Path().c_str(), module->Description());
+  LiveScene scene(*module);
+  std::string error;
+  if (!scene.Build(DemoScene(), error)) {
+    std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf(
+      "Keyed \"linear\" with \"Linear Transform\" and \"smooth\" with \"Smooth Transform\"\n"
+      "through the same four keys: a 135 degree turn, a shear with a non-uniform scale,\n"
+      "and a half turn.\n\n");
+  PrintTable(scene);
+
+  const std::filesystem::path json = out / "demo.json", file = out / "demo.xfs";
+  if (!WriteText(json, SceneToJson(scene.Describe()), error) ||
+      !SaveScene(scene, file.string(), error)) {
+    std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+    return 1;
+  }
+  LiveScene reloaded(*module);
+  if (!LoadScene(file.string(), reloaded, error)) {
+    std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+    return 1;
+  }
+  const int differences = CountDifferences(scene, reloaded);
+  std::printf("\nSaved %s and loaded it into new controllers: %s\n", file.string().c_str(),
+              differences == 0 ? "every sampled value is bit-identical" : "SAMPLED VALUES DIFFER");
+  if (differences != 0) return 1;
+  std::printf("Wrote %s (the scene as JSON) and %s in %s\n", json.filename().c_str(),
+              file.filename().c_str(), out.string().c_str());
+  return 0;
+}
+
+}  // namespace
+
+void RegisterDemoCommand(CLI::App& app, int& status) {
+  static DemoOptions options;
+  auto* command = app.add_subcommand(
+      "demo",
+      "Key two nodes through the same keys with both controllers, save, reload and "
+      "compare them, and draw the motion");
+  command->add_option("--out", options.out, "Folder for the files the demo writes")
+      ->capture_default_str();
+  AddModuleOption(*command, options.modulePath);
+  command->callback([&status] { status = RunDemo(options); });
+}

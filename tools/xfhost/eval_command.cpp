@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/xfhost/commands.h"
+#include "tools/xfhost/module_session.h"
+#include "tools/xfhost/progress.h"
+#include "tools/xfhost/scene_io.h"
+#include "tools/xfhost/scene_json.h"
+
+namespace {
+
+struct EvalOptions {
+  std::string scene;
+  std::string modulePath;
+  std::vector<std::string> nodes;
+  std::vector<int64_t> at;
+  std::string range;
+  bool frames = false;
+  std::string format = "text";
+};
+
+// The times to evaluate, in the unit the person asked for (ticks, or frames).
+struct TimeRange {
+  int64_t start = 0, end = -1, step = 1;
+  std::vector<int64_t> list;
+  uint64_t Count() const {
+    return list.empty() ? (end < start ? 0 : uint64_t((end - start) / step) + 1) : list.size();
+  }
+  int64_t At(uint64_t i) const { return list.empty() ? start + int64_t(i) * step : list[i]; }
+};
+
+bool ParseRange(const std::string& text, TimeRange& range, std::string& error) {
+  long long a = 0, b = 0, s = 1;
+  char extra = 0;
+  const int fields = std::sscanf(text.c_str(), "%lld:%lld:%lld%c", &a, &b, &s, &extra);
+  if ((fields != 2 && fields != 3) || b < a || s <= 0) {
+    error =
+        "--range: expected T0:T1 or T0:T1:STEP with T0 <= T1 and STEP > 0, got \"" + text + "\"";
+    return false;
+  }
+  range.start = a;
+  range.end = b;
+  range.step = s;
+  return true;
+}
+
+bool ToTicks(int64_t value, bool frames, int ticksPerFrame, TimeValue& t) {
+  const int64_t ticks = frames ? value * ticksPerFrame : value;
+  if (ticks < INT32_MIN || ticks > INT32_MAX) return false;
+  t = TimeValue(ticks);
+  return true;
+}
+
+// Every frame of the key range of the chosen nodes together.
+TimeRange DefaultRange(const std::vector<const LiveScene::Node*>& nodes, bool frames, int tpf) {
+  int64_t first = INT64_MAX, last = INT64_MIN;
+  for (const LiveScene::Node* node : nodes) {
+    const Interval keys = LiveScene::KeyRange(*node->controller);
+    if (keys.Empty()) continue;
+    first = std::min<int64_t>(first, keys.Start());
+    last = std::max<int64_t>(last, keys.End());
+  }
+  TimeRange range;
+  if (first > last) return range;
+  const int64_t firstFrame = first >= 0 ? (first + tpf - 1) / tpf : -((-first) / tpf);
+  const int64_t lastFrame = last >= 0 ? last / tpf : -((-last + tpf - 1) / tpf);
+  range.start = frames ? firstFrame : firstFrame * tpf;
+  range.end = frames ? lastFrame : lastFrame * tpf;
+  range.step = frames ? 1 : tpf;
+  return range;
+}
+
+void PrintValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
+                bool first) {
+  std::string line;
+  if (format == "json") {
+    line = first ? "  {" : ",\n  {";
+    if (node) line += "\"node\": \"" + *node + "\", ";
+    line += "\"time\": " + std::to_string(time) + ", \"matrix\": [";
+    for (int r = 0; r < 4; ++r) {
+      line += r ? ", [" : "[";
+      for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + FloatText(m.m[r][c]);
+      line += "]";
+    }
+    line += "]}";
+  } else {
+    const char* separator = format == "csv" ? "," : " ";
+    if (node) line += *node + separator;
+    line += std::to_string(time);
+    for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
+    line += "\n";
+  }
+  std::fputs(line.c_str(), stdout);
+}
+
+int RunEval(const EvalOptions& options) {
+  auto module = OpenModule(options.modulePath, "eval");
+  if (!module) return 2;
+  LiveScene scene(*module);
+  std::string error;
+  if (!LoadScene(options.scene, scene, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<const LiveScene::Node*> chosen;
+  for (const LiveScene::Node& node : scene.Nodes())
+    if (options.nodes.empty() ||
+        std::find(options.nodes.begin(), options.nodes.end(), node.name) != options.nodes.end())
+      chosen.push_back(&node);
+  for (const std::string& name : options.nodes) {
+    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
+      std::fprintf(stderr, "xfhost eval: %s: no node named \"%s\"\n", options.scene.c_str(),
+                   name.c_str());
+      return 2;
+    }
+  }
+  TimeRange times;
+  if (!options.at.empty())
+    times.list = options.at;
+  else if (!options.range.empty() && !ParseRange(options.range, times, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return 2;
+  } else if (options.range.empty()) {
+    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
+  }
+  // A range runs from its first time to its last, so checking those two checks it whole.
+  std::vector<int64_t> checked = times.list;
+  if (checked.empty() && times.Count() > 0) checked = {times.start, times.At(times.Count() - 1)};
+  for (int64_t value : checked) {
+    TimeValue t;
+    if (!ToTicks(value, options.frames, scene.TicksPerFrame(), t)) {
+      std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
+                   (long long)value);
+      return 2;
+    }
+  }
+
+  if (options.format == "csv") {
+    std::string header = chosen.size() > 1 ? "node," : "";
+    header += options.frames ? "frame" : "time";
+    for (int k = 0; k < 12; ++k) header += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
+    std::puts(header.c_str());
+  }
+  if (options.format == "json") std::puts("[");
+  Progress progress(times.Count() * chosen.size());
+  bool first = true;
+  for (const LiveScene::Node* node : chosen) {
+    for (uint64_t i = 0; i < times.Count(); ++i) {
+      TimeValue t = 0;
+      ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
+      const Matrix3 m = LiveScene::Evaluate(*node->controller, t);
+      PrintValue(options.format, chosen.size() > 1 ? &node->name : nullptr, times.At(i), m, first);
+      first = false;
+      progress.Step();
+    }
+  }
+  if (options.format == "json") std::puts(first ? "]" : "\n]");
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+}  // namespace
+
+void RegisterEvalCommand(CLI::App& app, int& status) {
+  static EvalOptions options;
+  auto* command = app.add_subcommand(
+      "eval",
+      "Print each node's transform at the requested times: the time, then the 12 "
+      "numbers of the matrix (rows 0-2, then the translation)");
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("--node", options.nodes, "Only this node (may be repeated)");
+  command->add_option("--at", options.at, "A time to evaluate (may be repeated)");
+  command->add_option("--range", options.range, "Times T0:T1:STEP, both ends included");
+  command->add_flag("--frames", options.frames, "Times are frames, not ticks");
+  command->add_option("--format", options.format, "Output format")
+      ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->capture_default_str();
+  AddModuleOption(*command, options.modulePath);
+  command->callback([&status] { status = RunEval(options); });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostapi/control.h"
+#include "hostapi/module_loader.h"
+#include "hostapi/scene_stream.h"
+#include "tools/xfhost/scene_model.h"
+
+// A scene whose nodes hold live controllers of the module, created through its class
+// descriptors and driven only through the host's controller interface.
+class LiveScene {
+ public:
+  struct Node {
+    std::string name;
+    Control* controller = nullptr;  // owned, released with DeleteThis
+  };
+
+  explicit LiveScene(const ModuleLibrary& module) : module_(module) {}
+  ~LiveScene();
+  LiveScene(const LiveScene&) = delete;
+  LiveScene& operator=(const LiveScene&) = delete;
+
+  // Creates one controller per node and keys it as a host would. False with `error` naming
+  // the JSON path when a node names no class of the module.
+  bool Build(const Scene& scene, std::string& error);
+  // The scene as the controllers now hold it.
+  Scene Describe() const;
+
+  void Save(ISave& stream) const;
+  // False with `error` saying what is wrong and `offset` where, for a damaged scene file.
+  bool Load(ILoad& stream, std::string& error);
+
+  int TicksPerFrame() const { return ticksPerFrame_; }
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  // The absolute value of a node's controller at t.
+  static Matrix3 Evaluate(Control& controller, TimeValue t);
+  // [first key, last key] of a node, or empty without keys.
+  static Interval KeyRange(Control& controller);
+
+ private:
+  ClassDesc* FindClass(const std::string& name) const;
+  ClassDesc* FindClass(const Class_ID& id) const;
+  bool LoadNode(ILoad& stream, std::string& error);
+
+  const ModuleLibrary& module_;
+  int ticksPerFrame_ = 160;
+  std::vector<Node> nodes_;
+};

@@ -1,0 +1,17 @@
+#include "tools/xfhost/module_session.h"
+
+#include <cstdio>
+
+#include "tools/xfhost/module_path.h"
+
+void AddModuleOption(CLI::App& command, std::string& modulePath) {
+  modulePath = DefaultModulePath();
+  command.add_option("--module", modulePath, "Path of the module to load")->capture_default_str();
+}
+
+std::unique_ptr<ModuleLibrary> OpenModule(const std::string& path, const char* command) {
+  std::string error;
+  auto library = ModuleLibrary::Open(path, error);
+  if (!library) std::fprintf(stderr, "xfhost %s: %s\n", command, error.c_str());
+  return library;
+}

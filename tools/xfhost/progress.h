@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Progress of a long run on standard error, shown only when it is a terminal and the run has
+// taken more than a second.
+class Progress {
+ public:
+  explicit Progress(uint64_t total);
+  ~Progress();
+  void Step();
+
+ private:
+  uint64_t total_;
+  uint64_t done_ = 0;
+  bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_, last_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/xfhost/live_scene.h"
+
+// Reads a scene JSON file or a scene file (told apart by their first bytes) into live
+// controllers. False with `error` naming the file and what is wrong (the JSON path, or the
+// byte offset of a damaged scene file).
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error);
+
+// Writes the scene file atomically; false with `error` set on failure.
+bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);
