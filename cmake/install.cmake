@@ -1,0 +1,24 @@
+# cmake --install puts xfhost, the module, the host library and its headers under the prefix,
+# with a package file so that another program can find_package the host and the module.
+include(CMakePackageConfigHelpers)
+
+set(XF_PACKAGE AffineTransformControllers)
+set(XF_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${XF_PACKAGE})
+
+install(TARGETS hostapi xfhostcore EXPORT ${XF_PACKAGE}Targets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/hostapi/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostapi
+  FILES_MATCHING PATTERN "*.h")
+install(TARGETS transform_controllers LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS xfhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(EXPORT ${XF_PACKAGE}Targets NAMESPACE xf:: DESTINATION ${XF_PACKAGE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/PackageConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/${XF_PACKAGE}Config.cmake
+  INSTALL_DESTINATION ${XF_PACKAGE_DIR}
+  PATH_VARS CMAKE_INSTALL_LIBDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/${XF_PACKAGE}ConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/${XF_PACKAGE}Config.cmake
+  ${CMAKE_BINARY_DIR}/${XF_PACKAGE}ConfigVersion.cmake DESTINATION ${XF_PACKAGE_DIR})
