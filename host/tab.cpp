@@ -14,7 +14,7 @@ char* RecordsOf(TabHdr* table) {
 bool Reserve(TabHdr** table, int needed, int recordSize) {
   const int capacity = *table ? (*table)->capacity : 0;
   if (needed <= capacity) return true;
-  const long long grown = needed + needed / 2 + 4;
+  const long long grown = static_cast<long long>(needed) + needed / 2 + 4;
   const long long bytes = sizeof(TabHdr) + grown * recordSize;
   if (grown > std::numeric_limits<int>::max() ||
       bytes > static_cast<long long>(std::numeric_limits<int>::max()))
