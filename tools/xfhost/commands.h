@@ -10,3 +10,4 @@ void RegisterEvalCommand(CLI::App& app, int& status);
 void RegisterSaveCommand(CLI::App& app, int& status);
 void RegisterLoadCommand(CLI::App& app, int& status);
 void RegisterDemoCommand(CLI::App& app, int& status);
+void RegisterRenderCommand(CLI::App& app, int& status);

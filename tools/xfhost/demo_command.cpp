@@ -8,6 +8,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/demo_scene.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/render.h"
 #include "tools/xfhost/scene_io.h"
 #include "tools/xfhost/scene_json.h"
 
@@ -87,8 +88,25 @@ int RunDemo(const DemoOptions& options) {
   std::printf("\nSaved %s and loaded it into new controllers: %s\n", file.string().c_str(),
               differences == 0 ? "every sampled value is bit-identical" : "SAMPLED VALUES DIFFER");
   if (differences != 0) return 1;
-  std::printf("Wrote %s (the scene as JSON) and %s in %s\n", json.filename().c_str(),
-              file.filename().c_str(), out.string().c_str());
+
+  struct Picture {
+    const char* file;
+    std::vector<std::string> nodes;
+  };
+  for (const Picture& picture : {Picture{"linear.png", {"linear"}},
+                                 Picture{"smooth.png", {"smooth"}}, Picture{"compare.svg", {}}}) {
+    RenderOptions render;
+    render.output = (out / picture.file).string();
+    render.nodes = picture.nodes;
+    if (!RenderScene(scene, render, error)) {
+      std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  std::printf(
+      "Wrote demo.json (the scene as JSON), demo.xfs (the scene file), linear.png,\n"
+      "smooth.png and compare.svg (both paths in one picture) in %s\n",
+      out.string().c_str());
   return 0;
 }
 

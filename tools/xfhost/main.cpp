@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   RegisterSaveCommand(app, status);
   RegisterLoadCommand(app, status);
   RegisterDemoCommand(app, status);
+  RegisterRenderCommand(app, status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
