@@ -6,18 +6,18 @@
 
 namespace {
 
-// Part 4.3, step 3. E3, the cube-root exponent, is a constant of its own: fifteen threes,
-// six units in the last place below K3.
+// The doubles nearest 1/3, 1/9, 1/54 and 2 pi. E3, the cube-root exponent, is a constant of
+// its own: fifteen threes, six units in the last place below K3.
 constexpr double K3 = 0.3333333333333333;
 constexpr double K9 = 0.1111111111111111;
 constexpr double K54 = 0.018518518518518517;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double E3 = 0.333333333333333;
 
-// Step 7: an imaginary part below this (or NaN) is cleared to +0.
+// An imaginary part below this (or NaN) is noise and is cleared to +0.
 constexpr double kImagClear = 1e-6;
-// Issue 4, mend of the real threshold, item 1: the cubic counts as resolved when |Q| exceeds
-// this multiple of N, the bound on the cancellation in Q.
+// The cubic counts as resolved when |Q| exceeds this multiple of N, the bound on the
+// cancellation in Q.
 constexpr double kResolvedRatio = 1e-15;
 
 }  // namespace
@@ -68,8 +68,8 @@ bool ComputeEigenvalues(const Matrix3& mat, Complex eigenvalues[4]) {
   for (int i = 0; i < 4; ++i)
     if (IsBelow(std::fabs(eigenvalues[i].im), kImagClear)) eigenvalues[i].im = 0.0;
 
-  // Issue 4, mend of the real threshold, item 1: N bounds the cancellation in
-  // Q = (a^2 - 3b)/9, whose rounding stays below about 1e-16 N.
+  // N bounds the cancellation in Q = (a^2 - 3b)/9, whose rounding stays below about 1e-16 N:
+  // only above it are imaginary parts from 1e-6 up genuine.
   const double d = (std::fabs(m00) + std::fabs(m11)) + std::fabs(m22);
   const double N =
       d * d + 3.0 * ((std::fabs(m21 * m12) + std::fabs(m10 * m01)) + std::fabs(m20 * m02));

@@ -2,13 +2,14 @@
 
 #include "engine/magnitude_tests.h"
 
-// Part 5.2 as issue 3 mends it: the Golub-Reinsch singular value decomposition with the
-// Hermitian products of a unitary decomposition (M0 to M4). On a block whose entries all have
-// imaginary part 0 every mended operation is the Part's own, bit for bit.
+// The Golub-Reinsch singular value decomposition with the Hermitian products of a unitary
+// decomposition: a complex-orthogonal one cannot reduce the isotropic columns (x.x = 0) of a
+// rotation block. On a block whose entries all have imaginary part 0 every operation is the
+// real method's own, bit for bit.
 
 namespace {
 
-// Part 5.2, constants.
+// Constants of the method.
 constexpr int kMaxPasses = 30;   // QR passes per diagonal entry
 constexpr double kTiny = 1e-12;  // the second rotation's guard and the pivot's floor
 const Complex kZero(0.0, 0.0);
@@ -21,18 +22,18 @@ bool Negligible(double magnitude, double A) {
   return EqualOrNaN(magnitude + A, A);
 }
 
-// im(z) != 0, where a NaN imaginary part counts as 0 (M0, M2, M4).
+// im(z) != 0, where a NaN imaginary part counts as 0.
 bool HasImaginaryPart(const Complex& z) {
   return !EqualOrNaN(z.im, 0.0);
 }
 
-// M0: conj'(z) flips the imaginary part only when it is nonzero; otherwise z unchanged,
+// conj'(z) flips the imaginary part only when it is nonzero; otherwise z is unchanged,
 // so that +0, -0 and NaN imaginary parts keep their bits.
 Complex ConjPrime(const Complex& z) {
   return HasImaginaryPart(z) ? Complex(z.re, -z.im) : z;
 }
 
-// g != 0 in the Part's sense: either part nonzero, a NaN part counting as 0.
+// g != 0: either part nonzero, a NaN part counting as 0.
 bool NonZero(const Complex& z) {
   return !EqualOrNaN(z.re, 0.0) || !EqualOrNaN(z.im, 0.0);
 }
@@ -42,8 +43,8 @@ Complex DivideByReal(const Complex& z, double scale) {
   return {z.re / scale, z.im / scale};
 }
 
-// Steps 3.2 and 6.2 of Phase 1 with M2: the reflection's g and h for the pivot f and the
-// sum of squares s. A real pivot takes the Part's formulas; a pivot with an imaginary part
+// Steps 3.2 and 6.2 of Phase 1: the reflection's g and h for the pivot f and the sum of
+// squares s. A real pivot takes the real method's formulas; a pivot with an imaginary part
 // gives g the phase of f, so that the reflection I + w w^H / h is unitary.
 void ReflectionPivot(const Complex& f, const Complex& s, Complex& g, Complex& h) {
   if (!HasImaginaryPart(f)) {
@@ -58,7 +59,7 @@ void ReflectionPivot(const Complex& f, const Complex& s, Complex& g, Complex& h)
   h = Complex(-(s.re + sigma * magnitude), 0.0);
 }
 
-// The unit-modulus factor conj(z)/|z| of M4, and |z| + 0i left in z.
+// The unit-modulus factor conj(z)/|z| that makes z real, and |z| + 0i left in z.
 Complex TakePhase(Complex& z) {
   const double a = Abs(z);
   const Complex phase(z.re / a, -(z.im / a));
@@ -86,7 +87,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
   double scale = 0.0;
   double A = 0.0;
 
-  // Phase 1: Householder bidiagonalisation, with Hermitian products (M1, M2).
+  // Phase 1: Householder bidiagonalisation, with Hermitian products.
   for (int i = 0; i < m; ++i) {
     const int l = i + 1;
     e[i] = Complex(scale, 0.0) * g;
@@ -136,7 +137,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
     if (IsAbove(bound, A)) A = bound;
   }
 
-  // Phase 2: accumulation of the right-hand transformations (M3 in the first bullet).
+  // Phase 2: accumulation of the right-hand transformations (conjugated in the first step).
   V.SetIdentity(1);
   int l = m;
   for (int i = m - 1; i >= 0; --i) {
@@ -159,7 +160,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
     l = i;
   }
 
-  // M4: make the bidiagonal real by unit-modulus factors on the columns of V (for e) and
+  // Make the bidiagonal real by unit-modulus factors on the columns of V (for e) and
   // on the left-hand side (for d), so that Phase 3 runs real rotations.
   for (int i = 0; i < m; ++i) {
     if (i >= 1 && HasImaginaryPart(e[i])) {

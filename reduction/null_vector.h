@@ -13,7 +13,7 @@ Complex AlignSign(const Complex& a, const Complex& b);
 // The principal square root of a*a + b*b, without scaling.
 Complex ComplexHypot(const Complex& a, const Complex& b);
 
-// Phases 1 to 3 of NullVector (Part 5.2 with issue 3's unitary mend): the bidiagonalisation,
+// Phases 1 to 3 of NullVector, unitary throughout: the bidiagonalisation,
 // the accumulation of V, the step that makes the bidiagonal real, and the QR iteration. On
 // return d[0..m-1] holds the singular values and the columns of V's top-left m x m corner
 // the right singular vectors; the rest of V is the identity. B is overwritten. NullVector is

@@ -4,12 +4,12 @@
 
 #include "reduction/null_vector.h"
 
-// Part 5.1: reduction of the embedded matrix to upper triangular form by deflation with
+// Reduction of the embedded matrix to upper triangular form by deflation with
 // eigenvectors, and the Gauss-Jordan inversion of the deflation similarities.
 
 namespace {
 
-// Part 5.1, constants.
+// Constants of the reduction.
 constexpr double kCleanUp = 1e-6;  // elements of T below this magnitude (or NaN) become 0
 const Complex kZero(0.0, 0.0);
 const Complex kOne(1.0, 0.0);
@@ -137,7 +137,7 @@ void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4&
     DeflationTransform(W, m, eigenvalues[n], S);
     EmbedBlock(S, n);
     ComplexMatrix4 R = S;
-    InvertComplexMatrix4(R);  // the result flag is not examined (Part 5.1, step 2.5)
+    InvertComplexMatrix4(R);  // for finite input S is invertible, so the flag is not examined
     if (n == 0) {
       Pinv = S;
       P = R;
