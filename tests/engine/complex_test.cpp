@@ -1,4 +1,4 @@
-// Part 4.1: Complex and ComplexMatrix4.
+// Complex and ComplexMatrix4.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ ComplexMatrix4 Numbered(double offset) {
   return m;
 }
 
-// The product as Part 4.1 defines it, written out independently.
+// The textbook product, written out independently.
 ComplexMatrix4 Product(const ComplexMatrix4& a, const ComplexMatrix4& b) {
   ComplexMatrix4 out;
   for (int i = 0; i < 4; ++i) {

@@ -1,4 +1,4 @@
-// Part 4.3: eigenvalues of the embedded matrix, and issue 4's `resolved` flag.
+// Eigenvalues of the embedded matrix, and the `resolved` flag.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ Result Eigen(const Matrix3& m) {
   return r;
 }
 
-// The roots of the cubic as Part 4.3 states them, written out independently, so that each
+// The closed-form roots of the cubic, written out independently, so that each
 // branch can be checked to the bit.
 struct Reduced {
   double a, b, c, Q, R;

@@ -76,17 +76,16 @@ inline std::vector<Case> Table() {
   t.push_back({"jordan 3 of 1", Make({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0})});
   t.push_back({"negative jordan 2", Make({-2, 1, 0, 0, -2, 0, 0, 0, 1, 0, 0, 0})});
   t.push_back({"half turn with shear", Make({-1, 0.5f, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0})});
-  t.push_back({"near rotation 1e-4 (issue 4)",
+  t.push_back({"near rotation 1e-4",
                Make({1, 9.99999975e-05f, 0, -9.99999975e-05f, 1, 0, 0, 0, 1, 3, -4, 5})});
-  t.push_back({"near half turn (issue 4)",
+  t.push_back({"near half turn",
                Make({-1, 4.99999987e-05f, 0, -4.99999987e-05f, -1, 0, 0, 0, 1, 3, -4, 5})});
-  t.push_back({"near double shear (issue 4)", Make({-0.173648179f, 0.98480773f, 0, -1.3986994f,
-                                                    2.17364812f, 0, 0, 0, 1, 3, -4, 5})});
-  t.push_back({"float half turn with shear (issue 4)",
-               Make({-1, 0.5f, 0, 2.4492937e-16f, -1, 0, 0, 0, 1, 0, 0, 0})});
+  t.push_back({"near double shear", Make({-0.173648179f, 0.98480773f, 0, -1.3986994f, 2.17364812f,
+                                          0, 0, 0, 1, 3, -4, 5})});
   t.push_back(
-      {"shear through translation (issue 4)", Make({1, -1.28378677f, 0, 0, 1, 0, 0, 0, 0.937689781f,
-                                                    -1.8280853f, -8.09736538f, 8.23682117f})});
+      {"float half turn with shear", Make({-1, 0.5f, 0, 2.4492937e-16f, -1, 0, 0, 0, 1, 0, 0, 0})});
+  t.push_back({"shear through translation", Make({1, -1.28378677f, 0, 0, 1, 0, 0, 0, 0.937689781f,
+                                                  -1.8280853f, -8.09736538f, 8.23682117f})});
   t.push_back(
       {"large entries 1e30", Make({1e30f, 2e30f, 0, -2e30f, 1e30f, 0, 0, 0, 3e30f, 1, 1, 1})});
   t.push_back({"subnormal entries", Make({1e-40f, 0, 0, 0, 2e-40f, 1e-45f, 0, 0, 1, 0, 0, 0})});

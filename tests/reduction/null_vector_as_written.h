@@ -1,8 +1,8 @@
 #pragma once
 
-// Part 5.2 exactly as the Part writes it, before issue 3's mend: bilinear products, no
-// conjugation, no step between Phases 2 and 3. Used only to check that the mended NullVector
-// keeps every real case bit for bit. Written from the Part's text on its own, with plain
+// The null vector by the bilinear (complex-orthogonal) decomposition: no conjugation, no
+// step between Phases 2 and 3. Used only to check that the unitary NullVector keeps every
+// real case bit for bit. Written on its own from the method's description, with plain
 // comparisons spelled out at each site (deliberately not sharing the engine's helpers).
 
 #include <cmath>

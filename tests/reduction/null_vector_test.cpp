@@ -1,4 +1,4 @@
-// Part 5.2 with issue 3's mend of NullVector: the unitary decomposition.
+// NullVector: the unitary decomposition.
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,8 @@ TEST(NullVector, IsotropicBlock) {
   }
 }
 
-// The trailing 4x4 of an axis rotation minus its complex eigenvalue: the case the mend is
-// for. Built as written (bilinear), the residual here is of the order of the block itself.
+// The trailing 4x4 of an axis rotation minus its complex eigenvalue: the case the unitary
+// decomposition is for. Built bilinear, the residual here is of the order of the block itself.
 TEST(NullVector, AxisRotationBlocksMinusTheirComplexEigenvalue) {
   for (int axis = 0; axis < 3; ++axis) {
     for (const double degrees : {10.0, 30.0, 90.0, 150.0, 179.0, -45.0}) {
@@ -226,8 +226,8 @@ TEST(NullVector, AxisRotationBlocksMinusTheirComplexEigenvalue) {
         ComplexMatrix4 V;
         ComplexSvd(W, 4, d, V);
         EXPECT_LE(UnitarityError(V, 4), 2e-15) << "axis " << axis << " degrees " << degrees;
-        // About z the Part as written misses by far: the isotropic columns defeat the
-        // bilinear reflections (the defect the mend is for; about x and y it depends on the
+        // About z the bilinear method misses by far: the isotropic columns defeat the
+        // bilinear reflections (the defect the unitary form is for; about x and y it depends on the
         // angle, e.g. 30 degrees about x happens to come out right).
         if (axis != 2) continue;
         ComplexMatrix4 Bw = B;
@@ -263,7 +263,7 @@ ComplexMatrix4 RandomComplexBlock(int m) {
 }
 
 // The accuracy of B V = U diag(d). Rounding alone gives a few eps |B|. On top of it, the
-// Part's guard in sweep step 5.5 keeps the previous c and s when the new rotation would be
+// guard in sweep step 5.5 keeps the previous c and s when the new rotation would be
 // built from z with |z| <= 1e-12 (the Golub-Reinsch original tests z != 0), so near a zero
 // singular value the bidiagonal can keep an error of the order of that absolute 1e-12
 // (observed: up to 2e-12 over 2e4 singular blocks of norm 1 to 4; with the guard at 0
@@ -321,21 +321,21 @@ bool Finite(const ComplexMatrix4& B, int m) {
   return true;
 }
 
-// Every block whose entries all have imaginary part 0 keeps the Part's result bit for bit.
-// (With infinite entries the work storage grows imaginary parts of +-inf, which M0 does
-// conjugate, so there only v and the pivot are compared; both are NaN-driven there.)
+// Every block whose entries all have imaginary part 0 keeps the bilinear method's result bit for
+// bit. (With infinite entries the work storage grows imaginary parts of +-inf, which the unitary
+// form does conjugate, so there only v and the pivot are compared; both are NaN-driven there.)
 TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
   auto check = [](const ComplexMatrix4& B, int m, const char* what, int trial) {
     const bool finite = Finite(B, m);
     ComplexMatrix4 b1 = B, b2 = B;
-    NullResult mended;
-    NullVector(b1, m, mended.pivot, mended.v);
+    NullResult unitary;
+    NullVector(b1, m, unitary.pivot, unitary.v);
     NullResult written;
     Complex d[4];
     as_written::NullVector(b2, m, written.pivot, written.v, d);
-    EXPECT_EQ(mended.pivot, written.pivot) << what << " " << trial;
+    EXPECT_EQ(unitary.pivot, written.pivot) << what << " " << trial;
     for (int i = 0; i < m; ++i)
-      EXPECT_TRUE(SameBits(mended.v[i], written.v[i])) << what << " " << trial << " v" << i;
+      EXPECT_TRUE(SameBits(unitary.v[i], written.v[i])) << what << " " << trial << " v" << i;
     if (!finite) return;
     for (int i = 0; i < 16; ++i)
       EXPECT_TRUE(SameBits(b1.e[i], b2.e[i])) << what << " " << trial << " B" << i;
@@ -387,7 +387,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
 // The 30-pass limit. With every entry below the absolute 1e-12 of sweep step 5.5, the
 // second rotation keeps stale c and s and the iteration for k = 1 does not converge in 30
 // passes (found with an instrumented copy): the result is accepted silently and differs
-// from that of the same block at unit scale. It is still the Part's, bit for bit.
+// from that of the same block at unit scale. It is still the bilinear method's, bit for bit.
 TEST(NullVector, PassLimitIsAcceptedSilently) {
   const ComplexMatrix4 unit = Block(2, {1, 2, 3, 4});
   const ComplexMatrix4 tiny = Block(2, {1e-12, 2e-12, 3e-12, 4e-12});

@@ -1,4 +1,4 @@
-// Part 5.1: ReduceToTriangular, DeflationTransform, InvertComplexMatrix4.
+// ReduceToTriangular, DeflationTransform, InvertComplexMatrix4.
 
 #include <gtest/gtest.h>
 
@@ -251,7 +251,7 @@ TEST(InvertComplexMatrix4, InvertsGeneralComplexMatrices) {
   }
 }
 
-// The structure the Part promises for any input.
+// The structure promised for any input.
 void ExpectTriangularWithDiagonal(const ComplexMatrix4& T, const Complex (&ev)[4],
                                   const std::string& what) {
   for (int i = 0; i < 4; ++i) {
@@ -333,8 +333,8 @@ TEST(ReduceToTriangular, PropertyOverSeededRandomAffineMatrices) {
   RecordProperty("worst_error_to_tolerance", std::to_string(worstRatio));
 }
 
-// The mend's effect at this level: rotations about each axis reduce with residuals at
-// rounding level, in the driver's order 1, 1, e^(i theta), e^(-i theta).
+// The unitary null vector's effect at this level: rotations about each axis reduce with residuals
+// at rounding level, in the driver's order 1, 1, e^(i theta), e^(-i theta).
 TEST(ReduceToTriangular, AxisRotationsReduceToRoundingLevel) {
   for (int axis = 0; axis < 3; ++axis) {
     for (const double degrees : {1.0, 10.0, 30.0, 45.0, 90.0, 120.0, 150.0, 179.0}) {
