@@ -1,6 +1,47 @@
 #include "schemes/smooth_transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+
+#include "engine/affine_power.h"
+#include "engine/block_power.h"
+#include "engine/eigenvalues.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double Determinant(const Matrix3& m) {
+  const double a = m[0][0], b = m[0][1], c = m[0][2];
+  const double d = m[1][0], e = m[1][1], f = m[1][2];
+  const double g = m[2][0], h = m[2][1], k = m[2][2];
+  return (a * (e * k - f * h) - b * (d * k - f * g)) + c * (d * h - e * g);
+}
+
+// +1 or -1 by the sign of the linear part's determinant; 0 when it has none (singular or NaN).
+int Handedness(const Matrix3& m) {
+  const double det = Determinant(m);
+  return det > 0.0 ? 1 : (det < 0.0 ? -1 : 0);
+}
+
+bool HasNegativeRealEigenvalue(const Matrix3& m) {
+  Complex roots[4];
+  ComputeEigenvalues(m, roots);
+  // Entry 0 is the homogeneous row's 1; the linear part's roots follow.
+  return IsNegativeReal(roots[1]) || IsNegativeReal(roots[2]) || IsNegativeReal(roots[3]);
+}
+
+// The start key carried on by the end key's velocity for k seconds. With a negative real
+// eigenvalue, mode-0 powers are no one-parameter group: Pow(V, k) * Pow(V, -k) can be far
+// from the identity, and the end factor at the segment start is exactly Pow(V, -k). Carrying
+// by its inverse instead makes the two cancel, so the path meets the start key.
+Matrix3 StartKeyCarry(const Matrix3& endVelocity, double k) {
+  if (HasNegativeRealEigenvalue(endVelocity)) return Inverse(AffinePow(endVelocity, -k));
+  return AffinePow(endVelocity, k);
+}
+
+}  // namespace
 
 SmoothTransform::~SmoothTransform() {
   segments.Free();
@@ -17,13 +58,128 @@ int SmoothTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* so
   return to->segments.CopyFrom(from->segments);
 }
 
-// The smooth blend arrives with the evaluation work; until then segments evaluate to
-// the identity and computing them changes nothing.
-Matrix3 SmoothTransform::EvalSegment(int, double) {
-  return Matrix3(1);
+void SmoothTransform::ComputeSegment(int i) {
+  const int count = keys.Count();
+  if (i < 0 || i >= count) return;
+  SetPowerMode(0);
+  if (count == 1) return;  // a single key has no velocity to derive
+  segments[i] = KeyVelocity(i);
 }
-void SmoothTransform::ComputeSegment(int) {}
-void SmoothTransform::UpdateSegmentsAt(int) {}
-Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue, TimeValue, TimeValue) {
-  return Matrix3(1);
+
+void SmoothTransform::UpdateSegmentsAt(int k) {
+  // Every later key's parity, and so the side its velocity acts on, may have changed.
+  for (int j = k - 1; j < keys.Count(); ++j) ComputeSegment(j);
+}
+
+Matrix3 SmoothTransform::KeyVelocity(int i) {
+  const bool hasNext = i + 1 < keys.Count();
+  double d1 = 0.0;
+  if (hasNext) {
+    d1 = SecondsBetween(i, i + 1);
+    keys[i].duration = d1;
+  }
+  if (i == 0) return OneSidedRate(i, 0, d1);
+  const double d0 = SecondsBetween(i - 1, i);
+  if (!hasNext) return OneSidedRate(i, i - 1, d0);
+  const double sum = d1 + d0;
+  // Two keys at one time (until a drag's keys are merged) leave the three-point weights
+  // without a denominator. The key then takes the rate of the segment beside it that still
+  // has a length, so that segment runs as if its coinciding neighbour were not there.
+  if (d1 == 0.0 || d0 == 0.0 || sum == 0.0)
+    return d1 != 0.0 ? OneSidedRate(i, i, d1) : OneSidedRate(i, i - 1, d0);
+  return ThreePointVelocity(i, d0, d1);
+}
+
+Matrix3 SmoothTransform::ThreePointVelocity(int i, double d0, double d1) {
+  const double sum = d1 + d0;
+  const double e1 = d1 / (sum * d0);
+  const double e2 = d0 / (sum * d1);
+  if (i % 2 == 1) {
+    const Matrix3 back = AffinePow(StepSeenBy(i, i - 1), e1);
+    const Matrix3 forward = AffinePow(StepSeenBy(i, i), e2);
+    return forward * back;
+  }
+  const Matrix3 forward = AffinePow(StepSeenBy(i, i), e2);
+  const Matrix3 back = AffinePow(StepSeenBy(i, i - 1), e1);
+  return back * forward;
+}
+
+Matrix3 SmoothTransform::OneSidedRate(int i, int from, double seconds) {
+  // A segment of no length has no rate: the key holds still (the identity velocity).
+  if (seconds == 0.0) return Matrix3(1);
+  return AffinePow(StepSeenBy(i, from), 1.0 / seconds);
+}
+
+Matrix3 SmoothTransform::StepSeenBy(int i, int from) const {
+  const Matrix3& a = keys[from].value;
+  const Matrix3& b = keys[from + 1].value;
+  // Odd keys' velocities act on the left, even keys' on the right.
+  return i % 2 == 1 ? b * Inverse(a) : Inverse(a) * b;
+}
+
+double SmoothTransform::SecondsBetween(int a, int b) const {
+  return TicksToSeconds(int64_t(keys[b].time) - keys[a].time);
+}
+
+Matrix3 SmoothTransform::EvalSegment(int i, double s) {
+  SetPowerMode(0);
+  const double duration = keys[i].duration;
+  // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
+  if (duration == 0.0) return keys[i].value;
+  // No path of invertible matrices joins keys of opposite handedness, so velocities next to
+  // such a step mean nothing; the plain power path still passes through both keys.
+  if (!SameHandednessAround(i)) return LinearPath(i, s / duration);
+  return Blend(i, s, duration);
+}
+
+bool SmoothTransform::SameHandednessAround(int i) const {
+  const int first = std::max(i - 1, 0);
+  const int last = std::min(i + 2, keys.Count() - 1);
+  const int sign = Handedness(keys[first].value);
+  if (sign == 0) return false;
+  for (int j = first + 1; j <= last; ++j)
+    if (Handedness(keys[j].value) != sign) return false;
+  return true;
+}
+
+Matrix3 SmoothTransform::LinearPath(int i, double u) const {
+  const Matrix3& start = keys[i].value;
+  return start * AffinePow(Inverse(start) * keys[i + 1].value, u);
+}
+
+Matrix3 SmoothTransform::Blend(int i, double s, double duration) const {
+  const double w = kPi / duration;
+  const double h = w * 0.5;
+  const double k = 1.0 / h;
+  const double theta = w * s;
+  const double phi = h * s;
+  const Matrix3& startVelocity = segments[i];
+  const Matrix3& endVelocity = segments[i + 1];
+  const Matrix3& start = keys[i].value;
+  const Matrix3& end = keys[i + 1].value;
+
+  const Matrix3 startFactor = AffinePow(startVelocity, k * std::sin(phi));
+  const Matrix3 endFactor = AffinePow(endVelocity, -(k * std::cos(phi)));
+  const double q = 0.5 - std::cos(theta) * 0.5;
+  const Matrix3 carry = StartKeyCarry(endVelocity, k);
+  const Matrix3 back = Inverse(AffinePow(startVelocity, k));
+
+  if (i % 2 == 1) {
+    const Matrix3 carriedStart = start * carry;
+    const Matrix3 carriedEnd = back * end;
+    const Matrix3 blend = AffinePow(carriedEnd * Inverse(carriedStart), q) * carriedStart;
+    return (startFactor * blend) * endFactor;
+  }
+  const Matrix3 carriedStart = carry * start;
+  const Matrix3 carriedEnd = end * back;
+  const Matrix3 blend = carriedStart * AffinePow(Inverse(carriedStart) * carriedEnd, q);
+  return (endFactor * blend) * startFactor;
+}
+
+Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
+  const int c = t < start ? 0 : keys.Count() - 1;
+  SetPowerMode(0);
+  const double s = TicksToSeconds(int64_t(t) - keys[c].time);
+  const Matrix3 motion = AffinePow(segments[c], s);
+  return c % 2 == 1 ? motion * keys[c].value : keys[c].value * motion;
 }

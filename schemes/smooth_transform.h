@@ -28,4 +28,19 @@ class SmoothTransform : public MatrixKeyControl {
 
   // Entry i: the velocity V_i of key i (acting on the right for even i, on the left for odd).
   SegmentTable segments;
+
+ private:
+  // Key i's velocity from its neighbours; also writes its duration when a key follows.
+  Matrix3 KeyVelocity(int i);
+  Matrix3 ThreePointVelocity(int i, double d0, double d1);
+  // The rate of the segment from key `from` to the next, on the side key i's velocity uses.
+  Matrix3 OneSidedRate(int i, int from, double seconds);
+  Matrix3 StepSeenBy(int i, int from) const;
+  double SecondsBetween(int a, int b) const;
+
+  // Whether keys i-1 .. i+2 (those that exist) all have determinants of one sign.
+  bool SameHandednessAround(int i) const;
+  Matrix3 LinearPath(int i, double u) const;
+  // The trigonometric blend of segment i's two carried end keys.
+  Matrix3 Blend(int i, double s, double duration) const;
 };
