@@ -63,9 +63,10 @@ TimeRange DefaultRange(const std::vector<const LiveScene::Node*>& nodes, bool fr
     last = std::max<int64_t>(last, keys.End());
   }
   TimeRange range;
-  if (first > last) return range;
-  const int64_t firstFrame = first >= 0 ? (first + tpf - 1) / tpf : -((-first) / tpf);
-  const int64_t lastFrame = last >= 0 ? last / tpf : -((-last + tpf - 1) / tpf);
+  int64_t firstFrame = 0, lastFrame = 0;
+  if (first > last || !LiveScene::FramesWithin(Interval(TimeValue(first), TimeValue(last)), tpf,
+                                               firstFrame, lastFrame))
+    return range;
   range.start = frames ? firstFrame : firstFrame * tpf;
   range.end = frames ? lastFrame : lastFrame * tpf;
   range.step = frames ? 1 : tpf;

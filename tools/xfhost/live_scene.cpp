@@ -50,14 +50,7 @@ bool ReadWords(ILoad& stream, uint32_t* words, int count) {
 // The host gives keys to a controller as a person would: a key made at the time, then its
 // value set there in animate mode.
 void KeyController(Control& c, const SceneNode& node) {
-  SuspendAnimate();
-  AnimateOn();
-  for (const SceneKey& key : node.keys) {
-    c.AddKeyAtTime(key.time, 0);
-    Matrix3 value = key.value;
-    c.AssignValueAt(key.time, &value, 1, CTRL_ABSOLUTE);
-  }
-  ResumeAnimate();
+  for (const SceneKey& key : node.keys) LiveScene::SetKey(c, key.time, key.value);
   TrackHitTab selected;
   for (const SceneKey& key : node.keys) {
     if (!key.selected) continue;
@@ -92,29 +85,53 @@ ClassDesc* LiveScene::FindClass(const Class_ID& id) const {
   return nullptr;
 }
 
+Control* LiveScene::AddNode(const std::string& name, const std::string& className,
+                            std::string& error) {
+  if (name.empty()) {
+    error = "name: expected a name that is not empty";
+    return nullptr;
+  }
+  for (const Node& node : nodes_) {
+    if (node.name != name) continue;
+    error = "name: a second node named \"" + name + "\"";
+    return nullptr;
+  }
+  ClassDesc* desc = FindClass(className);
+  if (!desc) {
+    error = "controller: expected a class of the module (";
+    for (int k = 0; k < module_.NumberClasses(); ++k)
+      if (ClassDesc* d = module_.ClassDescAt(k))
+        error += std::string(k ? ", \"" : "\"") + d->ClassName() + "\"";
+    error += "), got \"" + className + "\"";
+    return nullptr;
+  }
+  auto* controller = dynamic_cast<Control*>(desc->Create(0));
+  if (!controller) {
+    error = "controller: the module could not create a controller";
+    return nullptr;
+  }
+  nodes_.push_back({name, controller});
+  return controller;
+}
+
+void LiveScene::SetTicksPerFrame(int ticks) {
+  if (ticks <= 0) return;
+  ticksPerFrame_ = ticks;
+  ::SetTicksPerFrame(ticks);
+}
+
 bool LiveScene::Build(const Scene& scene, std::string& error) {
   for (size_t i = 0; i < scene.nodes.size(); ++i) {
     const SceneNode& node = scene.nodes[i];
-    ClassDesc* desc = FindClass(node.controller);
-    if (!desc) {
-      error = "nodes[" + std::to_string(i) + "].controller: expected a class of the module (";
-      for (int k = 0; k < module_.NumberClasses(); ++k)
-        if (ClassDesc* d = module_.ClassDescAt(k))
-          error += std::string(k ? ", \"" : "\"") + d->ClassName() + "\"";
-      error += "), got \"" + node.controller + "\"";
+    if (!AddNode(node.name, node.controller, error)) {
+      error = "nodes[" + std::to_string(i) + "]." + error;
       return false;
     }
-    auto* controller = dynamic_cast<Control*>(desc->Create(0));
-    if (!controller) {
-      error = "nodes[" + std::to_string(i) + "]: the module could not create a controller";
-      return false;
-    }
-    nodes_.push_back({node.name, controller});
   }
-  ticksPerFrame_ = scene.ticksPerFrame;
-  SetTicksPerFrame(ticksPerFrame_);
+  SetTicksPerFrame(scene.ticksPerFrame);
+  const size_t first = nodes_.size() - scene.nodes.size();
   for (size_t i = 0; i < scene.nodes.size(); ++i)
-    KeyController(*nodes_[i].controller, scene.nodes[i]);
+    KeyController(*nodes_[first + i].controller, scene.nodes[i]);
   return true;
 }
 
@@ -127,6 +144,26 @@ Matrix3 LiveScene::Evaluate(Control& controller, TimeValue t) {
 
 Interval LiveScene::KeyRange(Control& controller) {
   return controller.GetTimeRange(0);
+}
+
+bool LiveScene::FramesWithin(const Interval& keys, int ticksPerFrame, int64_t& first,
+                             int64_t& last) {
+  if (keys.Empty()) return false;
+  const int64_t start = keys.Start(), end = keys.End(), tpf = ticksPerFrame;
+  first = start >= 0 ? (start + tpf - 1) / tpf : -((-start) / tpf);
+  last = end >= 0 ? end / tpf : -((-end + tpf - 1) / tpf);
+  return first <= last;
+}
+
+void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
+  // The key is made first: setting a value on a controller without keys would also key the
+  // old value at time 0, and an out-of-range type could carry t into the key range.
+  SuspendAnimate();
+  AnimateOn();
+  controller.AddKeyAtTime(t, 0);
+  Matrix3 assigned = value;
+  controller.AssignValueAt(t, &assigned, 1, CTRL_ABSOLUTE);
+  ResumeAnimate();
 }
 
 Scene LiveScene::Describe() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,17 +29,27 @@ class LiveScene {
   bool Build(const Scene& scene, std::string& error);
   // The scene as the controllers now hold it.
   Scene Describe() const;
+  // Adds a node with a new controller of the class with display name `className`. Null with
+  // `error` naming the field ("name" or "controller") and what was expected when the name is
+  // empty or taken or no class of the module has that name.
+  Control* AddNode(const std::string& name, const std::string& className, std::string& error);
 
   void Save(ISave& stream) const;
   // False with `error` saying what is wrong and `offset` where, for a damaged scene file.
   bool Load(ILoad& stream, std::string& error);
 
   int TicksPerFrame() const { return ticksPerFrame_; }
+  // Positive values only, as the host takes them.
+  void SetTicksPerFrame(int ticks);
   const std::vector<Node>& Nodes() const { return nodes_; }
   // The absolute value of a node's controller at t.
   static Matrix3 Evaluate(Control& controller, TimeValue t);
   // [first key, last key] of a node, or empty without keys.
   static Interval KeyRange(Control& controller);
+  // The first and last whole frame inside `keys`; false when no whole frame lies inside.
+  static bool FramesWithin(const Interval& keys, int ticksPerFrame, int64_t& first, int64_t& last);
+  // Makes or changes the key at t as a person keys a value in animate mode.
+  static void SetKey(Control& controller, TimeValue t, const Matrix3& value);
 
  private:
   ClassDesc* FindClass(const std::string& name) const;
