@@ -1,5 +1,7 @@
 #include "tools/xfhost/scene_io.h"
 
+#include <utility>
+
 #include "hostapi/scene_file.h"
 #include "tools/xfhost/scene_json.h"
 
@@ -15,6 +17,11 @@ bool IsSceneFile(const std::vector<uint8_t>& bytes) {
 bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, bytes, error)) return false;
+  return LoadSceneBytes(std::move(bytes), path, scene, error);
+}
+
+bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
+                    std::string& error) {
   if (!IsSceneFile(bytes)) {
     Scene parsed;
     if (!ParseSceneJson(std::string(bytes.begin(), bytes.end()), path, parsed, error)) return false;

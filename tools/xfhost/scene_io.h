@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/xfhost/live_scene.h"
 
@@ -9,6 +10,9 @@
 // controllers. False with `error` naming the file and what is wrong (the JSON path, or the
 // byte offset of a damaged scene file).
 bool LoadScene(const std::string& path, LiveScene& scene, std::string& error);
+// The same for the bytes of a file already read; `path` only names it in `error`.
+bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
+                    std::string& error);
 
 // Writes the scene file atomically; false with `error` set on failure.
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);
