@@ -1,0 +1,6 @@
+#pragma once
+
+// Each file of benchmarks registers its own; main runs them with the ratio report.
+void RegisterPowerBenchmarks();
+void RegisterControllerBenchmarks();
+void RegisterAllocationBenchmarks();

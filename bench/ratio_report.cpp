@@ -1,0 +1,121 @@
+#include "ratio_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "matrix_classes.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const char* Verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
+}  // namespace
+
+void RatioReport::ReportRuns(const std::vector<Run>& runs) {
+  ConsoleReporter::ReportRuns(runs);
+  for (const Run& run : runs) {
+    if (run.error_occurred) continue;
+    const std::string name = run.run_name.str();
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const bool single = run.run_type == Run::RT_Iteration;
+    // A median replaces single runs of the same name; single runs count until one comes.
+    if (!(median || (single && !hasMedian_[name]))) continue;
+    if (median) hasMedian_[name] = true;
+    Figure f;
+    f.ns = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+           benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& [key, counter] : run.counters) f.counters[key] = counter.value;
+    figures_[name] = f;
+  }
+}
+
+const RatioReport::Figure* RatioReport::Find(const std::string& name) const {
+  const auto it = figures_.find(name);
+  return it == figures_.end() ? nullptr : &it->second;
+}
+
+double RatioReport::Nanoseconds(const std::string& name) const {
+  const Figure* f = Find(name);
+  return f ? f->ns : kNaN;
+}
+
+void RatioReport::PrintPowerTable() const {
+  std::printf("\nPower call, ns (median): ours in modes 0 and 1, the peers, and the ratios\n");
+  std::printf("%-18s %10s %10s %12s %10s %12s %12s\n", "class", "ours m0", "ours m1", "MatrixPower",
+              "log/exp", "ours/logexp", "MatPow/ours");
+  for (const MatrixClass& c : AllMatrixClasses()) {
+    const double m0 = Nanoseconds("AffinePow/" + c.name + "/mode0");
+    const double m1 = Nanoseconds("AffinePow/" + c.name + "/mode1");
+    const double mp = Nanoseconds("EigenMatrixPower/" + c.name);
+    const double le = Nanoseconds("EigenLogExp/" + c.name);
+    std::printf("%-18s %10.0f %10.0f %12.0f %10.0f %12.2f %12.2f\n", c.name.c_str(), m0, m1, mp, le,
+                m0 / le, mp / m0);
+  }
+  const double ours = Nanoseconds("AffinePow/mix/mode0");
+  const double logExp = Nanoseconds("EigenLogExp/mix");
+  const double matrixPower = Nanoseconds("EigenMatrixPower/mix");
+  std::printf("Goal 1: ours / log-exp on the mix = %.2f (below 1.0: %s; aim 0.6)\n", ours / logExp,
+              Verdict(ours / logExp < 1.0));
+  std::printf("Goal 1: MatrixPower / ours on the mix = %.2f (at least 4: %s)\n", matrixPower / ours,
+              Verdict(matrixPower / ours >= 4.0));
+}
+
+void RatioReport::PrintEvaluationGoals() const {
+  const double power = Nanoseconds("AffinePow/mix/mode0");
+  const double linear = Nanoseconds("Evaluate/Linear/between/keys:2");
+  const double smooth = Nanoseconds("Evaluate/Smooth/between/keys:2");
+  std::printf(
+      "\nGoal 2: Linear evaluation between keys %.0f ns = %.2f power calls (at most "
+      "1.1: %s)\n",
+      linear, linear / power, Verdict(linear / power <= 1.1));
+  std::printf(
+      "Goal 2: Smooth evaluation between keys %.0f ns = %.2f power calls (at most "
+      "5.5: %s)\n",
+      smooth, smooth / power, Verdict(smooth / power <= 5.5));
+}
+
+void RatioReport::PrintKeyCountGoals() const {
+  std::printf("\nGoal 3: evaluation between keys against the key count, ns (ratio to 2 keys)\n");
+  for (const char* scheme : {"Linear", "Smooth"}) {
+    const std::string base = std::string("Evaluate/") + scheme + "/between/keys:";
+    const double two = Nanoseconds(base + "2");
+    std::printf("  %-7s", scheme);
+    for (int n : {2, 100, 10000, 100000}) {
+      const double t = Nanoseconds(base + std::to_string(n));
+      std::printf("  %d keys %.0f (%.2f)", n, t, t / two);
+    }
+    const double ten = Nanoseconds(std::string("Load/") + scheme + "/keys:10000");
+    const double hundred = Nanoseconds(std::string("Load/") + scheme + "/keys:100000");
+    std::printf("\n          load 10k keys %.1f ms, 100k keys %.1f ms: x%.1f for 10x keys\n",
+                ten * 1e-6, hundred * 1e-6, hundred / ten);
+  }
+  for (int n : {100, 1000}) {
+    const double t = Nanoseconds("SetKeyValue/Smooth/first/keys:" + std::to_string(n));
+    std::printf("  SetKeyValue of the first of %d smooth keys: %.2f ms\n", n, t * 1e-6);
+  }
+}
+
+void RatioReport::PrintAllocations() const {
+  std::printf("\nGoal 5: heap allocations per call\n");
+  for (const char* name : {"Allocations/AffinePow/mix", "Allocations/Evaluate/Linear/between",
+                           "Allocations/Evaluate/Smooth/between",
+                           "Allocations/EigenMatrixPower/mix", "Allocations/EigenLogExp/mix"}) {
+    const Figure* f = Find(name);
+    if (!f || !f->counters.count("allocs_per_call")) continue;
+    std::printf("  %-40s %.2f\n", name + 12, f->counters.at("allocs_per_call"));
+  }
+}
+
+void RatioReport::Finalize() {
+  ConsoleReporter::Finalize();
+  PrintPowerTable();
+  PrintEvaluationGoals();
+  PrintKeyCountGoals();
+  PrintAllocations();
+  std::fflush(stdout);
+}
