@@ -10,20 +10,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-// Smith's method: divide through by the larger part of the divisor, so that no product of
-// two parts of the divisor is formed. A tie between the parts takes the first branch.
-Complex operator/(const Complex& a, const Complex& b) {
-  if ((b.re == 0.0 && b.im == 0.0) || std::isnan(b.re) || std::isnan(b.im)) return {kNaN, kNaN};
-  if (std::fabs(b.re) >= std::fabs(b.im)) {
-    const double r = b.im / b.re;
-    const double den = b.re + b.im * r;
-    return {(a.re + a.im * r) / den, (a.im - a.re * r) / den};
-  }
-  const double r = b.re / b.im;
-  const double den = b.re * r + b.im;
-  return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
-}
-
 Complex Log(const Complex& z) {
   return {std::log(Abs(z)), std::atan2(z.im, z.re)};
 }

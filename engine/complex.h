@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 // The engine's complex number. Its own type rather than std::complex: the engine's results
 // are defined operation by operation (textbook products, Smith's division with NaN for a
@@ -38,14 +39,33 @@ inline Complex operator*(const Complex& a, const Complex& b) {
 inline Complex operator*(const Complex& a, double s) { return {a.re * s, a.im * s}; }
 inline Complex operator*(double s, const Complex& a) { return {s * a.re, s * a.im}; }
 
-// Smith's division. A divisor that is zero or has a NaN part gives NaN in both parts.
-Complex operator/(const Complex& a, const Complex& b);
+// Smith's division: divide through by the larger part of the divisor, so that no product of
+// two parts of the divisor is formed; a tie between the parts takes the first branch. A
+// divisor that is zero or has a NaN part gives NaN in both parts. Inline: the engine divides
+// in its inner loops.
+inline Complex operator/(const Complex& a, const Complex& b) {
+  if ((b.re == 0.0 && b.im == 0.0) || std::isnan(b.re) || std::isnan(b.im))
+    return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  if (std::fabs(b.re) >= std::fabs(b.im)) {
+    const double r = b.im / b.re;
+    const double den = b.re + b.im * r;
+    return {(a.re + a.im * r) / den, (a.im - a.re * r) / den};
+  }
+  const double r = b.re / b.im;
+  const double den = b.re * r + b.im;
+  return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
+}
 
 inline Complex& Complex::operator*=(const Complex& b) { return *this = *this * b; }
 inline Complex& Complex::operator/=(const Complex& b) { return *this = *this / b; }
 
-// Magnitude without intermediate overflow or underflow.
-inline double Abs(const Complex& z) { return std::hypot(z.re, z.im); }
+// Magnitude without intermediate overflow or underflow. With one part zero, hypot returns
+// the other's absolute value exactly; that case, frequent in the engine, skips the call.
+inline double Abs(const Complex& z) {
+  if (z.im == 0.0 && !std::isnan(z.re)) return std::fabs(z.re);
+  if (z.re == 0.0 && !std::isnan(z.im)) return std::fabs(z.im);
+  return std::hypot(z.re, z.im);
+}
 // Principal logarithm: ln|z| + i atan2(im, re), the argument in (-pi, pi].
 Complex Log(const Complex& z);
 // e^re (cos im + i sin im).

@@ -9,7 +9,7 @@
 namespace {
 
 bool IsNonzero(const Complex& z) {
-  return IsAbove(Abs(z), kNonzeroAbove);
+  return MagnitudeAbove(z, kNonzeroAbove);
 }
 
 bool SameValue(const Complex& a, const Complex& b) {
@@ -18,7 +18,7 @@ bool SameValue(const Complex& a, const Complex& b) {
 
 void ClearNoise(ComplexMatrix4& T) {
   for (Complex& z : T.e)
-    if (IsBelow(Abs(z), kCleanBelow)) z = Complex();
+    if (MagnitudeBelow(z, kCleanBelow)) z = Complex();
 }
 
 // Two negative eigenvalues on opposite sides of the real axis lie on both sides of the branch
@@ -65,7 +65,7 @@ void EliminateBetweenEigenvalues(ComplexMatrix4& T, ComplexMatrix4& Pinv, Comple
     for (int j = i + 1; j < 4; ++j) {
       const Complex x = T(i, j);
       const Complex gap = d - T(j, j);
-      if (IsNonzero(x) && IsAbove(Abs(gap), kNonzeroAbove)) {
+      if (IsNonzero(x) && MagnitudeAbove(gap, kNonzeroAbove)) {
         AddRowSimilarity(T, Pinv, P, i, j, x / gap);
         // The transform zeroes the entry up to rounding; store the exact zero.
         T(i, j) = Complex();
@@ -177,7 +177,7 @@ void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
   }
 
   const Complex x = T(bestRow, bestRow + 1);
-  if (IsAbove(Abs(Complex(x.re - 1.0, x.im)), kNonzeroAbove)) {
+  if (MagnitudeAbove(Complex(x.re - 1.0, x.im), kNonzeroAbove)) {
     ScaleSimilarity(T, Pinv, P, bestRow + 1, x);
     linkScale[bestRow + 1] = Abs(x);
   }
@@ -190,7 +190,7 @@ void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) 
   // Group entries close to the group's first entry, not to their neighbour.
   for (int first = 0; first < 4;) {
     int end = first + 1;
-    while (end < 4 && IsBelow(Abs(T(first, first) - T(end, end)), kNonzeroAbove)) ++end;
+    while (end < 4 && MagnitudeBelow(T(first, first) - T(end, end), kNonzeroAbove)) ++end;
     JordanNormalise(T, Pinv, P, first, end);
     first = end;
   }

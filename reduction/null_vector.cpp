@@ -22,6 +22,23 @@ bool Negligible(double magnitude, double A) {
   return EqualOrNaN(magnitude + A, A);
 }
 
+// The split test for a fixed A without the square root where it can: A + |z| rounds back to
+// A exactly when |z| is below half a unit in the last place above A (a tie aside), so the
+// squared magnitude decides clear of that bound and Abs decides near it.
+class NegligibleAgainst {
+ public:
+  explicit NegligibleAgainst(double A) : A_(A), halfUlp_((std::nextafter(A, INFINITY) - A) * 0.5) {}
+  bool operator()(const Complex& z) const {
+    const int order = SquaredOrderTo(z, halfUlp_);
+    if (order != 0) return order < 0;
+    return Negligible(Abs(z), A_);
+  }
+
+ private:
+  double A_;
+  double halfUlp_;
+};
+
 // im(z) != 0, where a NaN imaginary part counts as 0.
 bool HasImaginaryPart(const Complex& z) {
   return !EqualOrNaN(z.im, 0.0);
@@ -175,17 +192,18 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
   }
 
   // Phase 3: diagonalisation by implicit-shift QR steps.
+  const NegligibleAgainst negligible(A);
   for (int k = m - 1; k >= 0; --k) {
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       // Step 1: split test. At l = 0 the first test always holds, since e(0) stays 0.
       bool flag = true;
       int lo = k;
       for (; lo >= 0; --lo) {
-        if (lo == 0 || Negligible(Abs(e[lo]), A)) {
+        if (lo == 0 || negligible(e[lo])) {
           flag = false;
           break;
         }
-        if (Negligible(Abs(d[lo - 1]), A)) break;
+        if (negligible(d[lo - 1])) break;
       }
       // Step 2: d(lo - 1) is negligible; cancel e(lo).
       if (flag) {
@@ -194,7 +212,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
         for (int i = lo; i <= k; ++i) {
           f = s * e[i];
           e[i] = c * e[i];
-          if (Negligible(Abs(f), A)) break;
+          if (negligible(f)) break;
           g = d[i];
           h = ComplexHypot(f, g);
           d[i] = h;
@@ -239,7 +257,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
         }
         z = ComplexHypot(f, h);
         d[j] = z;
-        if (IsAbove(Abs(z), kTiny)) {
+        if (MagnitudeAbove(z, kTiny)) {
           z = kOne / z;
           c = f * z;
           s = h * z;
@@ -263,21 +281,21 @@ void NullVector(ComplexMatrix4& B, int m, int& pivot, Complex v[4]) {
   // so that of equal minima the lowest index wins.
   int idx = 0;
   for (int i = 1; i < m; ++i)
-    if (IsBelow(Abs(d[i]), Abs(d[idx]))) idx = i;
+    if (MagnitudeLess(d[i], d[idx])) idx = i;
 
   // Steps 2 and 3: the column, and its first component of strictly largest magnitude.
   for (int i = 0; i < m; ++i) v[i] = V(i, idx);
   int pos = 0;
   Complex ref = kZero;
   for (int i = 0; i < m; ++i) {
-    if (IsAbove(Abs(v[i]), Abs(ref))) {  // a NaN magnitude is never chosen
+    if (MagnitudeGreater(v[i], ref)) {  // a NaN magnitude is never chosen
       ref = v[i];
       pos = i;
     }
   }
 
   // Step 4: normalise so that v(pos) = 1, or fall back to the unit vector.
-  if (IsBelow(Abs(ref), kTiny)) {
+  if (MagnitudeBelow(ref, kTiny)) {
     for (int i = 0; i < m; ++i) v[i] = i == pos ? kOne : kZero;
   } else {
     for (int i = 0; i < m; ++i) v[i] = v[i] / ref;

@@ -70,21 +70,19 @@ bool InvertComplexMatrix4(ComplexMatrix4& M) {
   for (int i = 0; i < 4; ++i) {
     // Step 1: full pivot search. Greater-or-equal lets the last candidate of largest
     // magnitude in row-major order win a tie; a NaN magnitude never wins.
-    double big = 0.0;
+    Complex big;
     int prow = 0;
     int pcol = 0;
     bool chosen = false;
     for (int j = 0; j < 4; ++j) {
       if (used[j] == 1) continue;
       for (int q = 0; q < 4; ++q) {
-        if (used[q] == 0) {
-          const double magnitude = Abs(M(j, q));
-          if (magnitude >= big) {
-            big = magnitude;
-            prow = j;
-            pcol = q;
-            chosen = true;
-          }
+        // magnitude >= big, with big the magnitude of the element chosen last (0 at first).
+        if (used[q] == 0 && (chosen ? !MagnitudeLess(M(j, q), big) : !MagnitudeIsNaN(M(j, q)))) {
+          big = M(j, q);
+          prow = j;
+          pcol = q;
+          chosen = true;
         }
         if (used[q] > 1) return false;
       }
@@ -99,7 +97,7 @@ bool InvertComplexMatrix4(ComplexMatrix4& M) {
 
     // Step 3: a zero or NaN pivot means M is singular.
     const Complex p = M(pcol, pcol);
-    if (EqualOrNaN(Abs(p), 0.0)) return false;
+    if (MagnitudeZeroOrNaN(p)) return false;
 
     // Step 4: divide the pivot row by the pivot directly.
     M(pcol, pcol) = kOne;
@@ -123,7 +121,7 @@ void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4&
                         const Complex eigenvalues[4]) {
   // Step 1: clean-up; a NaN magnitude counts as small, exactly 1e-6 survives.
   for (Complex& element : T.e)
-    if (IsBelow(Abs(element), kCleanUp)) element = kZero;
+    if (MagnitudeBelow(element, kCleanUp)) element = kZero;
 
   // Step 2: deflation with eigenvalues 0, 1 and 2 on the trailing blocks of size 4, 3, 2.
   for (int n = 0; n < 3; ++n) {
