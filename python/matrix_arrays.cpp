@@ -1,0 +1,102 @@
+#include "python/matrix_arrays.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "python/numpy_input.h"
+
+namespace {
+
+const char* const kShapes = "(4, 3), (4, 4), (N, 4, 3) or (N, 4, 4)";
+const char* const kSingleShapes = "(4, 3) or (4, 4)";
+
+std::string ShapeText(const py::array& a) {
+  std::string text = "(";
+  for (py::ssize_t i = 0; i < a.ndim(); ++i) text += (i ? ", " : "") + std::to_string(a.shape(i));
+  return text + (a.ndim() == 1 ? ",)" : ")");
+}
+
+void CheckShape(const py::array& a, const std::string& name, bool allowBatch) {
+  const py::ssize_t n = a.ndim();
+  const bool ok = (n == 2 || (allowBatch && n == 3)) && a.shape(n - 2) == 4 &&
+                  (a.shape(n - 1) == 3 || a.shape(n - 1) == 4);
+  if (!ok)
+    throw py::value_error(name + ": expected an array of shape " +
+                          (allowBatch ? kShapes : kSingleShapes) + ", got shape " + ShapeText(a));
+}
+
+std::string IndexText(size_t flat, py::ssize_t columns, bool batch) {
+  const size_t perMatrix = 4 * size_t(columns);
+  std::string text = "[";
+  if (batch) text += std::to_string(flat / perMatrix) + ", ";
+  const size_t within = flat % perMatrix;
+  return text + std::to_string(within / columns) + ", " + std::to_string(within % columns) + "]";
+}
+
+// The elements as floats in C order. Wider values are rounded to nearest; a finite value
+// beyond a float's range is refused, as the text reader of `xfhost pow` refuses it.
+std::vector<float> FloatElements(const py::array& a, const std::string& name, py::ssize_t columns,
+                                 bool batch) {
+  std::vector<float> out(size_t(a.size()));
+  if (a.dtype().is(py::dtype::of<float>())) {
+    auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
+    if (!out.empty()) std::memcpy(out.data(), f.data(), out.size() * sizeof(float));
+    return out;
+  }
+  auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+  const double* in = d.data();
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<float>(in[i]);
+    if (std::isfinite(in[i]) && std::isinf(out[i]))
+      throw py::value_error(name + IndexText(i, columns, batch) + ": " +
+                            py::repr(py::float_(in[i])).cast<std::string>() +
+                            " is out of range for a float");
+  }
+  return out;
+}
+
+void CheckLastColumn(const float* e, size_t index, const std::string& name, bool batch) {
+  const float expected[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (int r = 0; r < 4; ++r) {
+    if (e[4 * r + 3] == expected[r]) continue;
+    std::string at = batch ? "[" + std::to_string(index) + ", " : "[";
+    throw py::value_error(name + at + std::to_string(r) +
+                          ", 3]: the last column of a (4, 4) affine matrix must be 0, 0, 0, 1");
+  }
+}
+
+}  // namespace
+
+MatrixBatch ReadMatrices(py::handle value, const std::string& name, bool allowBatch) {
+  const std::string expected =
+      "an array of real numbers of shape " + std::string(allowBatch ? kShapes : kSingleShapes);
+  const py::array a = RealArray(value, name, expected);
+  CheckShape(a, name, allowBatch);
+  MatrixBatch batch;
+  const bool isBatch = a.ndim() == 3;
+  if (isBatch) batch.batchShape.push_back(a.shape(0));
+  batch.columns = int(a.shape(a.ndim() - 1));
+  const std::vector<float> e = FloatElements(a, name, batch.columns, isBatch);
+  const size_t count = isBatch ? size_t(a.shape(0)) : 1;
+  batch.matrices.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const float* in = e.data() + i * 4 * batch.columns;
+    if (batch.columns == 4) CheckLastColumn(in, i, name, isBatch);
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 3; ++c) batch.matrices[i].m[r][c] = in[r * batch.columns + c];
+  }
+  return batch;
+}
+
+void WriteMatrix(const Matrix3& m, int columns, float* out) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 3; ++c) *out++ = m.m[r][c];
+    if (columns == 4) *out++ = r == 3 ? 1.0f : 0.0f;
+  }
+}
+
+py::array_t<float> MatrixArray(const Matrix3& m) {
+  py::array_t<float> out({py::ssize_t(4), py::ssize_t(3)});
+  WriteMatrix(m, 3, out.mutable_data());
+  return out;
+}

@@ -1,0 +1,88 @@
+#include "python/pow_binding.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/affine_power.h"
+#include "python/matrix_arrays.h"
+#include "python/numpy_input.h"
+
+namespace {
+
+// The engine keeps its mode and scratch state in plain globals: one power call at a time.
+std::mutex engineMutex;
+
+const char* const kExponents = "a number or a 1-d sequence of numbers";
+
+std::vector<double> Exponents(py::handle u, bool& several) {
+  const py::array a = RealArray(u, "u", kExponents);
+  if (a.ndim() > 1)
+    throw py::value_error("u: expected " + std::string(kExponents) + ", got an array of " +
+                          std::to_string(a.ndim()) + " dimensions");
+  several = a.ndim() == 1;
+  const auto d = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(a);
+  return std::vector<double>(d.data(), d.data() + d.size());
+}
+
+// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them.
+void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
+              int columns, float* out) {
+  const size_t stride = 4 * size_t(columns);
+  for (const Matrix3& source : sources) {
+    for (const double u : exponents) {
+      SetPowerMode(mode);
+      WriteMatrix(AffinePow(source, u), columns, out);
+      out += stride;
+    }
+  }
+}
+
+py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
+  if (mode != 0 && mode != 1)
+    throw py::value_error("mode: expected 0 or 1, got " + std::to_string(mode));
+  const MatrixBatch batch = ReadMatrices(m, "m", true);
+  bool several = false;
+  const std::vector<double> exponents = Exponents(u, several);
+  std::vector<py::ssize_t> shape = batch.batchShape;
+  if (several) shape.push_back(py::ssize_t(exponents.size()));
+  shape.push_back(4);
+  shape.push_back(batch.columns);
+  py::array_t<float> result(shape);
+  float* out = result.mutable_data();
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> lock(engineMutex);
+    PowerAll(batch.matrices, exponents, mode, batch.columns, out);
+  }
+  return result;
+}
+
+const char* const kPowDoc = R"(Raise affine matrices to real powers.
+
+m: one matrix or a batch, in the host's row layout. Shape (4, 3) holds the
+   three axis rows and then the translation row; shape (4, 4) is the same with
+   a last column that must be 0, 0, 0, 1. A batch is (N, 4, 3) or (N, 4, 4).
+   Elements are read as float32 (wider values are rounded to nearest).
+u: the exponent, a number; or a 1-d sequence of K exponents.
+mode: 0 turns pairs of negative eigenvalues into rotations (the path the
+   controllers interpolate along); 1 keeps plain complex powers.
+
+Returns a new float32 array: the shape of m for one exponent, and
+(..., K, 4, 3 or 4) for a sequence, matrix by matrix and then exponent by
+exponent. Every value is bit for bit what `xfhost pow` prints for the same
+input. A batch is computed with the GIL released.
+
+Raises ValueError for a shape, dtype or value that cannot be used.
+
+>>> import numpy as np, xfcontrollers
+>>> half_turn = np.array([[-1, 0, 0], [0, -1, 0], [0, 0, 1], [2, 0, 0]], np.float32)
+>>> xfcontrollers.pow(half_turn, [0.5, 2.0]).shape
+(2, 4, 3)
+)";
+
+}  // namespace
+
+void BindPow(py::module_& module) {
+  module.def("pow", &Pow, kPowDoc, py::arg("m"), py::arg("u"), py::arg("mode") = 0);
+}

@@ -1,0 +1,173 @@
+#include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostapi/scene_file.h"
+#include "python/module_locator.h"
+#include "python/python_errors.h"
+#include "python/scene_state.h"
+#include "tools/xfhost/scene_io.h"
+#include "tools/xfhost/scene_json.h"
+
+namespace {
+
+// What a scene given as text is called in messages, as Python calls source given as a string.
+const char* const kTextName = "<string>";
+constexpr int kMaxTicksPerFrame = 4800 * 3600;
+
+// The scene's nodes: a sequence, also indexed by name.
+struct NodeList {
+  std::shared_ptr<SceneState> scene;
+};
+
+std::shared_ptr<SceneState> NewScene() {
+  return std::make_shared<SceneState>(SharedModule());
+}
+
+std::shared_ptr<SceneState> Load(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(name, bytes, error)) RaiseOSError(error);
+  auto scene = NewScene();
+  if (!LoadSceneBytes(std::move(bytes), name, scene->live, error)) throw py::value_error(error);
+  return scene;
+}
+
+std::shared_ptr<SceneState> FromJson(const std::string& text) {
+  Scene parsed;
+  std::string error;
+  if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
+  auto scene = NewScene();
+  if (!scene->live.Build(parsed, error)) throw py::value_error(kTextName + (": " + error));
+  return scene;
+}
+
+void Save(const SceneState& scene, const std::filesystem::path& path) {
+  std::string error;
+  if (!SaveScene(scene.live, path.string(), error)) RaiseOSError(error);
+}
+
+void SetSceneTicksPerFrame(SceneState& scene, long long ticks) {
+  if (ticks < 1 || ticks > kMaxTicksPerFrame)
+    throw py::value_error("ticks_per_frame: expected an integer from 1 to " +
+                          std::to_string(kMaxTicksPerFrame) + ", got " + std::to_string(ticks));
+  scene.live.SetTicksPerFrame(int(ticks));
+}
+
+NodeHandle AddNode(const std::shared_ptr<SceneState>& scene, const std::string& name,
+                   const std::string& controller) {
+  std::string error;
+  if (!scene->live.AddNode(name, controller, error)) throw py::value_error(error);
+  return {scene, scene->live.Nodes().size() - 1};
+}
+
+size_t Count(const NodeList& nodes) {
+  return nodes.scene->live.Nodes().size();
+}
+
+NodeHandle NodeAt(const NodeList& nodes, py::ssize_t index) {
+  const py::ssize_t count = py::ssize_t(Count(nodes));
+  if (index < -count || index >= count) throw py::index_error("node index out of range");
+  return {nodes.scene, size_t(index < 0 ? index + count : index)};
+}
+
+bool FindNode(const NodeList& nodes, const std::string& name, NodeHandle& found) {
+  for (size_t i = 0; i < Count(nodes); ++i) {
+    if (nodes.scene->live.Nodes()[i].name != name) continue;
+    found = {nodes.scene, i};
+    return true;
+  }
+  return false;
+}
+
+NodeHandle NodeNamed(const NodeList& nodes, const std::string& name) {
+  NodeHandle found;
+  if (!FindNode(nodes, name, found)) throw py::key_error(name);
+  return found;
+}
+
+py::list AllNodes(const NodeList& nodes) {
+  py::list all;
+  for (size_t i = 0; i < Count(nodes); ++i) all.append(NodeHandle{nodes.scene, i});
+  return all;
+}
+
+std::vector<std::string> Names(const NodeList& nodes) {
+  std::vector<std::string> names;
+  for (const LiveScene::Node& node : nodes.scene->live.Nodes()) names.push_back(node.name);
+  return names;
+}
+
+std::string Repr(const SceneState& scene) {
+  return "<xfcontrollers.Scene: " + std::to_string(scene.live.Nodes().size()) + " nodes, " +
+         std::to_string(scene.live.TicksPerFrame()) + " ticks per frame>";
+}
+
+void BindNodeList(py::module_& module) {
+  py::class_<NodeList>(module, "NodeList", R"(The nodes of a Scene, in order.
+
+A sequence (len, iteration, nodes[i]) that is also looked up by name:
+nodes["box"], "box" in nodes, nodes.names().)")
+      .def("__len__", &Count)
+      .def("__getitem__", &NodeAt, py::arg("index"), "The node at `index` (negative from the end).")
+      .def("__getitem__", &NodeNamed, py::arg("name"), "The node named `name`; KeyError if none.")
+      .def(
+          "__contains__",
+          [](const NodeList& nodes, const std::string& name) {
+            NodeHandle found;
+            return FindNode(nodes, name, found);
+          },
+          py::arg("name"), "Whether a node is named `name`.")
+      .def(
+          "__iter__", [](const NodeList& nodes) { return py::iter(AllNodes(nodes)); },
+          "The nodes in order.")
+      .def("names", &Names, "The names of the nodes, in order.")
+      .def("__repr__", [](const NodeList& nodes) {
+        return "<xfcontrollers.NodeList " + py::repr(py::cast(Names(nodes))).cast<std::string>() +
+               ">";
+      });
+}
+
+}  // namespace
+
+void BindScene(py::module_& module) {
+  BindNodeList(module);
+  py::class_<SceneState, std::shared_ptr<SceneState>>(
+      module, "Scene", R"(A scene of nodes, each with a live transform controller of the module.
+
+Scene() is empty; Scene.load reads a scene JSON file or a scene file and
+Scene.from_json reads scene JSON text. The controllers are made through the
+module's class descriptors and driven only through the host's controller
+interface, exactly as xfhost drives them.)")
+      .def(py::init(&NewScene), "An empty scene at 160 ticks per frame.")
+      .def_static("load", &Load, py::arg("path"),
+                  R"(Read a scene JSON file or a scene file, told apart by their content.
+
+Raises OSError when the file cannot be read and ValueError, with the message
+of `xfhost load` (the file, the JSON path or byte offset, what was expected),
+when its content is bad.)")
+      .def_static("from_json", &FromJson, py::arg("text"),
+                  R"(A scene from scene JSON text; ValueError for bad JSON, naming "<string>".)")
+      .def(
+          "to_json", [](const SceneState& s) { return SceneToJson(s.live.Describe()); },
+          "The scene as scene JSON text, as `xfhost load` prints it.")
+      .def("save", &Save, py::arg("path"),
+           R"(Write the scene file at `path` atomically: either the whole new file or, on
+failure, the old one untouched. Raises OSError when it cannot be written.)")
+      .def_property(
+          "ticks_per_frame", [](const SceneState& s) { return s.live.TicksPerFrame(); },
+          &SetSceneTicksPerFrame, "Ticks per frame, from 1 to 17280000 (4800 ticks are a second).")
+      .def_property_readonly(
+          "nodes", [](const std::shared_ptr<SceneState>& s) { return NodeList{s}; },
+          "The nodes (a NodeList: a sequence, also looked up by name).")
+      .def("add_node", &AddNode, py::arg("name"), py::arg("controller") = "Smooth Transform",
+           R"(Add a node with a new controller of class `controller` and return it.
+
+controller: "Linear Transform" or "Smooth Transform". Raises ValueError for an
+empty or taken name and for a class the module does not have.)")
+      .def("__repr__", &Repr);
+}

@@ -1,0 +1,78 @@
+"""The affine matrix power engine and the transform controllers, with NumPy arrays."""
+
+from __future__ import annotations
+
+import os
+from typing import Iterator, Sequence, SupportsIndex, Tuple, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+_Matrices = npt.ArrayLike
+_Ticks = Union[SupportsIndex, Sequence[SupportsIndex], npt.NDArray[np.integer]]
+_Path = Union[str, os.PathLike[str]]
+
+def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
+        mode: int = 0) -> npt.NDArray[np.float32]:
+    """Raise (4, 3) / (4, 4) matrices, one or a batch (N, 4, ...), to one exponent
+    or to K exponents; float32 results bit-identical to `xfhost pow`."""
+
+def use_module(path: _Path) -> None:
+    """Open the controller module at `path` and use it for scenes made from now on."""
+
+def module_path() -> str:
+    """The path of the controller module that new scenes use."""
+
+class Node:
+    """A node of a Scene and its transform controller."""
+
+    @property
+    def name(self) -> str: ...
+    @property
+    def controller(self) -> str:
+        """"Linear Transform" or "Smooth Transform"."""
+    @property
+    def out_of_range(self) -> Tuple[str, str]:
+        """(before, after), each a scene JSON name such as "constant" or "cycle"."""
+    @out_of_range.setter
+    def out_of_range(self, value: Tuple[str, str]) -> None: ...
+    @property
+    def keys(self) -> list[Tuple[int, npt.NDArray[np.float32]]]:
+        """(time in ticks, (4, 3) matrix) for every key, in time order."""
+    def set_key(self, time: SupportsIndex, matrix: _Matrices) -> None: ...
+    def remove_key(self, time: SupportsIndex) -> None: ...
+    @overload
+    def evaluate(self, times: SupportsIndex) -> npt.NDArray[np.float32]: ...
+    @overload
+    def evaluate(self, times: _Ticks) -> npt.NDArray[np.float32]: ...
+    def frames(self) -> npt.NDArray[np.int64]:
+        """Tick times of the whole frames from the first key to the last."""
+
+class NodeList:
+    """The nodes of a Scene: a sequence, also looked up by name."""
+
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> Node: ...
+    @overload
+    def __getitem__(self, name: str) -> Node: ...
+    def __contains__(self, name: str) -> bool: ...
+    def __iter__(self) -> Iterator[Node]: ...
+    def names(self) -> list[str]: ...
+
+class Scene:
+    """Nodes with live controllers of the module, driven as xfhost drives them."""
+
+    def __init__(self) -> None: ...
+    @staticmethod
+    def load(path: _Path) -> Scene:
+        """A scene JSON file or a scene file; OSError if unreadable, ValueError if bad."""
+    @staticmethod
+    def from_json(text: str) -> Scene: ...
+    def to_json(self) -> str: ...
+    def save(self, path: _Path) -> None:
+        """Write the scene file atomically; OSError when it cannot be written."""
+    ticks_per_frame: int
+    @property
+    def nodes(self) -> NodeList: ...
+    def add_node(self, name: str, controller: str = "Smooth Transform") -> Node: ...
