@@ -1,0 +1,164 @@
+"""xfcontrollers.pow against `xfhost pow` on the same matrices, bit for bit, and its errors."""
+
+import numpy as np
+import pytest
+
+from xfhost_tools import assert_same_floats, xfhost_pow
+import xfcontrollers
+
+
+def rows(linear, translation=(0, 0, 0)):
+    return np.array([*linear, translation], np.float32)
+
+
+def turn_z(degrees):
+    a = np.radians(degrees)
+    return [[np.cos(a), np.sin(a), 0], [-np.sin(a), np.cos(a), 0], [0, 0, 1]]
+
+
+def random_affine(seed):
+    generator = np.random.default_rng(seed)
+    return generator.normal(size=(4, 3)).astype(np.float32)
+
+
+MATRICES = {
+    "translation": rows(np.eye(3), (2, -3, 0.5)),
+    "quarter turn": rows(turn_z(90), (1, 0, 0)),
+    "half turn": rows([[-1, 0, 0], [0, -1, 0], [0, 0, 1]], (2, 0, 0)),
+    "mirror and scale": rows([[-1, 0, 0], [0, 2, 0], [0, 0, 0.5]], (0, 1, 1)),
+    "shear": rows([[1, 0.5, 0], [0, 1, 0], [0, 0, 1]], (0, 0, 3)),
+    "defective": rows([[2, 1, 0], [0, 2, 0], [0, 0, 2]], (1, 1, 1)),
+    "singular": rows([[1, 0, 0], [0, 1, 0], [0, 0, 0]], (0, 0, 4)),
+    "negative pair and shear": rows([[-1, 0.3, 0], [0, -1, 0], [0, 0, 2]]),
+    "random 1": random_affine(1),
+    "random 2": random_affine(2),
+}
+BATCH = np.stack(list(MATRICES.values()))
+EXPONENTS = [0.5, 2.0, -1.0, 1 / 3, 0.0, 2.75, -0.125]
+
+
+def square(m):
+    """The (..., 4, 4) form of (..., 4, 3) matrices."""
+    column = np.broadcast_to(np.array([0, 0, 0, 1], np.float32), m.shape[:-1])
+    return np.concatenate([m, column[..., None]], axis=-1)
+
+
+@pytest.fixture(scope="module", params=[0, 1], ids=["mode 0", "mode 1"])
+def mode_and_expected(request):
+    return request.param, xfhost_pow(BATCH, EXPONENTS, request.param)
+
+
+@pytest.mark.parametrize("name", MATRICES)
+@pytest.mark.parametrize("k", range(len(EXPONENTS)))
+def test_one_matrix_one_exponent(mode_and_expected, name, k):
+    mode, expected = mode_and_expected
+    i = list(MATRICES).index(name)
+    result = xfcontrollers.pow(MATRICES[name], EXPONENTS[k], mode=mode)
+    assert result.dtype == np.float32 and result.shape == (4, 3)
+    assert_same_floats(result, expected[i, k])
+
+
+@pytest.mark.parametrize("shape_of, expected_of", [
+    (lambda b: b, lambda e: e),
+    (square, square),
+], ids=["(N, 4, 3)", "(N, 4, 4)"])
+def test_batch_with_several_exponents(mode_and_expected, shape_of, expected_of):
+    mode, expected = mode_and_expected
+    result = xfcontrollers.pow(shape_of(BATCH), EXPONENTS, mode)
+    assert result.dtype == np.float32
+    assert_same_floats(result, expected_of(expected))
+
+
+@pytest.mark.parametrize("k", [0, 3])
+def test_batch_with_one_exponent(mode_and_expected, k):
+    mode, expected = mode_and_expected
+    assert_same_floats(xfcontrollers.pow(BATCH, EXPONENTS[k], mode), expected[:, k])
+
+
+@pytest.mark.parametrize("u", [EXPONENTS, np.array(EXPONENTS), tuple(EXPONENTS)],
+                         ids=["list", "array", "tuple"])
+def test_one_matrix_several_exponents_as_any_sequence(mode_and_expected, u):
+    mode, expected = mode_and_expected
+    assert_same_floats(xfcontrollers.pow(BATCH[4], u, mode), expected[4])
+
+
+def test_one_square_matrix_keeps_its_form(mode_and_expected):
+    mode, expected = mode_and_expected
+    assert_same_floats(xfcontrollers.pow(square(BATCH[2]), 0.5, mode), square(expected[2, 0]))
+
+
+@pytest.mark.parametrize("convert", [
+    lambda m: m.astype(np.float64),
+    lambda m: m.tolist(),
+    lambda m: np.asfortranarray(m),
+    lambda m: np.repeat(m, 2, axis=0)[::2],
+], ids=["float64", "nested lists", "Fortran order", "strided"])
+def test_other_layouts_of_the_same_floats_give_the_same_results(convert):
+    assert_same_floats(xfcontrollers.pow(convert(BATCH), EXPONENTS),
+                       xfcontrollers.pow(BATCH, EXPONENTS))
+
+
+def test_integer_matrices_are_read_as_their_values():
+    m = np.array([[0, 1, 0], [-1, 0, 0], [0, 0, 1], [2, 0, 0]])
+    assert_same_floats(xfcontrollers.pow(m, 0.5), xfcontrollers.pow(m.astype(np.float32), 0.5))
+
+
+def test_an_empty_batch_gives_an_empty_result():
+    assert xfcontrollers.pow(np.zeros((0, 4, 3)), [1.0, 2.0]).shape == (0, 2, 4, 3)
+
+
+SHAPE_MESSAGE = r"m: expected an array .*shape \(4, 3\), \(4, 4\), \(N, 4, 3\) or \(N, 4, 4\)"
+
+
+@pytest.mark.parametrize("m", [
+    np.zeros((3, 3)), np.zeros(12), np.zeros((4, 5)), np.zeros((2, 4, 2)), np.zeros((1, 1, 4, 3)),
+    np.zeros((4, 3), np.complex64), np.array([["a"] * 3] * 4), np.full((4, 3), True),
+    np.array([[None] * 3] * 4), [[1, 2, 3]] * 3 + [[1, 2]], "1 0 0 0 1 0 0 0 1 0 0 0", 3.0,
+], ids=["(3, 3)", "(12,)", "(4, 5)", "(2, 4, 2)", "4 dimensions", "complex", "strings",
+        "booleans", "objects", "ragged", "text", "scalar"])
+def test_matrices_of_a_wrong_shape_or_dtype_are_refused(m):
+    with pytest.raises(ValueError, match=SHAPE_MESSAGE):
+        xfcontrollers.pow(m, 0.5)
+
+
+@pytest.mark.parametrize("last_column, where", [
+    ([0, 0, 0, 2], r"m\[3, 3\]"), ([0, 0, 1, 1], r"m\[2, 3\]"), ([np.nan, 0, 0, 1], r"m\[0, 3\]"),
+])
+def test_a_square_matrix_needs_an_affine_last_column(last_column, where):
+    m = square(BATCH[0])
+    m[:, 3] = last_column
+    with pytest.raises(ValueError, match=where + ".*0, 0, 0, 1"):
+        xfcontrollers.pow(m, 0.5)
+
+
+def test_the_failing_matrix_of_a_batch_is_named():
+    batch = square(BATCH)
+    batch[6, 1, 3] = 5
+    with pytest.raises(ValueError, match=r"m\[6, 1, 3\]"):
+        xfcontrollers.pow(batch, 0.5)
+
+
+def test_a_finite_value_beyond_float_range_is_refused_as_xfhost_refuses_it():
+    m = BATCH.astype(np.float64)
+    m[3, 2, 1] = 1e39
+    with pytest.raises(ValueError, match=r"m\[3, 2, 1\]: 1e\+39 is out of range for a float"):
+        xfcontrollers.pow(m, 0.5)
+
+
+def test_non_finite_values_are_powered_as_xfhost_powers_them():
+    m = BATCH[:2].copy()
+    m[0, 3, 0], m[1, 1, 1] = np.inf, np.nan
+    assert_same_floats(xfcontrollers.pow(m, EXPONENTS), xfhost_pow(m, EXPONENTS))
+
+
+@pytest.mark.parametrize("u", [[[0.5]], "0.5", [0.5, "x"], 1j, [True]],
+                         ids=["2-d", "text", "mixed", "complex", "booleans"])
+def test_exponents_must_be_numbers_or_a_flat_sequence(u):
+    with pytest.raises(ValueError, match="u: expected a number or a 1-d sequence of numbers"):
+        xfcontrollers.pow(BATCH, u)
+
+
+@pytest.mark.parametrize("mode", [2, -1])
+def test_mode_is_0_or_1(mode):
+    with pytest.raises(ValueError, match="mode: expected 0 or 1"):
+        xfcontrollers.pow(BATCH, 0.5, mode)
