@@ -70,6 +70,7 @@ void MatrixKeyControl::RemoveKeys(uint32_t flags) {
 
 void MatrixKeyControl::MapKeys(TimeMap* map, uint32_t flags) {
   keysPendingSort = 1;
+  KeyTimesChanged();
   HoldForUndo();
   const int count = keys.Count();
   if (count == 0) return;

@@ -48,22 +48,50 @@ void MatrixKeyControl::CopyStateFrom(MatrixKeyControl& other) {
   aflag = other.aflag;
   hostWord = other.hostWord;
   keys.CopyFrom(other.keys);
+  keyOrder = KeyOrder::kUnknown;  // checked again on the next lookup
   previousValue = other.previousValue;
   cachedValue = other.cachedValue;
   cacheValidity = other.cacheValidity;
   CopySegments(this, &other);
 }
 
+namespace {
+
+bool TimesAscend(const Tab<MatrixKey>& keys) {
+  const MatrixKey* k = keys.begin();
+  const int count = keys.Count();
+  for (int i = 1; i < count; ++i)
+    if (k[i - 1].time > k[i].time) return false;
+  return true;
+}
+
+}  // namespace
+
 int MatrixKeyControl::FindKey(TimeValue t, int& index) {
   const int count = keys.Count();
+  if (keyOrder == KeyOrder::kUnknown)
+    keyOrder = TimesAscend(keys) ? KeyOrder::kSorted : KeyOrder::kUnsorted;
   int i = 0;
-  while (i < count && keys[i].time < t) ++i;
+  if (keyOrder == KeyOrder::kSorted) {
+    // In non-decreasing order the first key at or after t is the lower bound of t.
+    const MatrixKey* first = keys.begin();
+    i = int(std::lower_bound(first, first + count, t,
+                             [](const MatrixKey& k, TimeValue time) { return k.time < time; }) -
+            first);
+  } else {
+    while (i < count && keys[i].time < t) ++i;
+  }
   index = i;
   return i < count && keys[i].time == t ? 1 : 0;
 }
 
 void MatrixKeyControl::InsertKeyAt(int index, const MatrixKey& key) {
-  keys.Insert(index, 1, &key);
+  const int count = keys.Count();
+  if (keys.Insert(index, 1, &key) >= 0 && keyOrder == KeyOrder::kSorted) {
+    const bool afterPrevious = index == 0 || keys[index - 1].time <= key.time;
+    const bool beforeNext = index == count || key.time <= keys[index + 1].time;
+    if (!afterPrevious || !beforeNext) keyOrder = KeyOrder::kUnsorted;
+  }
   InsertSegment(index);
 }
 
@@ -93,6 +121,7 @@ void MatrixKeyControl::RecomputeAllSegments() {
 void MatrixKeyControl::SortKeys() {
   std::sort(keys.begin(), keys.end(),
             [](const MatrixKey& a, const MatrixKey& b) { return a.time < b.time; });
+  keyOrder = KeyOrder::kSorted;
 }
 
 void MatrixKeyControl::NotifyChange() {

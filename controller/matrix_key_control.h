@@ -72,8 +72,12 @@ class MatrixKeyControl : public Control {
   virtual Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) = 0;
 
   // Index of the first key at or after t (the key count if none); returns 1 when that key
-  // lies exactly at t. A linear scan.
+  // lies exactly at t. The answer of a scan from the first key in every state: by bisection
+  // while the keys are known to be in time order, by the scan itself otherwise.
   int FindKey(TimeValue t, int& index);
+  // Code that moves key times directly, as a drag does, says so here: FindKey then checks
+  // the order again before it bisects.
+  void KeyTimesChanged() { keyOrder = KeyOrder::kUnknown; }
   void InsertKeyAt(int index, const MatrixKey& key);
   void RemoveKeyRecordAt(int index);
   // Overwrites the value of the key at t, or inserts a new key there.
@@ -105,6 +109,9 @@ class MatrixKeyControl : public Control {
   Matrix3 previousValue;
   Matrix3 cachedValue;
   Interval cacheValidity;
+  // Whether the key times are known to be non-decreasing in index order.
+  enum class KeyOrder { kUnknown, kSorted, kUnsorted };
+  KeyOrder keyOrder = KeyOrder::kSorted;  // an empty table is sorted
 
  protected:
   // Same-class copy of the animation state: flags, keys, matrices, cache and segments.
