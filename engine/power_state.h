@@ -1,15 +1,16 @@
 #pragma once
 
-// The engine's module-wide state. Plain data without locks: power calls must not overlap.
+// The engine's module-wide state, one copy per thread: power calls on one thread must not
+// overlap, and each thread sets its own mode. Plain data without locks.
 
 // 0: negative real eigenvalues become real rotation blocks; any other value: their complex
 // powers are kept as they are. Written by SetPowerMode, read by the block power.
-extern int PowerMode;
+extern thread_local int PowerMode;
 
 // Imaginary parts below this magnitude count as zero where the block power and the
 // negative-real test decide. A power call lowers it to 1e-6 while the eigenvalues it works
 // on are resolved well above rounding, and restores 1e-4 before it returns.
-extern double ImagZero;
+extern thread_local double ImagZero;
 constexpr double kImagZeroUnresolved = 1e-4;
 constexpr double kImagZeroResolved = 1e-6;
 
@@ -23,7 +24,7 @@ struct NegativePairRecord {
   // 1 where none was: the pairing rebuilds the rotation in the unscaled basis.
   double linkScale[4] = {1.0, 1.0, 1.0, 1.0};
 };
-extern NegativePairRecord NegativePairState;
+extern thread_local NegativePairRecord NegativePairState;
 
 // linkScale back to all 1: no link scaled.
 void ResetLinkScale();
