@@ -164,14 +164,21 @@ std::string Repr(const NodeHandle& node) {
          ClassName(node) + ", " + std::to_string(node.Controller().KeyCount()) + " keys>";
 }
 
+const char* const kFramesDoc = R"(The tick times of the whole frames from the first key to the last.
+
+At the scene's ticks_per_frame; the times `xfhost eval` samples by default.
+An int64 array, empty when no whole frame lies inside the key range.
+
+>>> node.evaluate(node.frames())  # the motion frame by frame)";
+
 }  // namespace
 
 void BindNode(py::module_& module) {
-  py::class_<NodeHandle>(module, "Node", R"(A node of a Scene and its transform controller.
+  py::class_<NodeHandle> node(module, "Node", R"(A node of a Scene and its transform controller.
 
 Made by Scene.add_node or found in Scene.nodes; it stays usable as long as
-any reference to it is held, and keeps its scene alive.)")
-      .def_property_readonly(
+any reference to it is held, and keeps its scene alive.)");
+  node.def_property_readonly(
           "name", [](const NodeHandle& n) { return n.Node().name; }, "The node's name.")
       .def_property_readonly("controller", &ClassName,
                              "The controller's class: \"Linear Transform\" or \"Smooth "
@@ -185,26 +192,27 @@ linear, identity, relative-repeat.)")
 
 A list of (time, matrix) pairs: time in ticks, matrix a (4, 3) float32
 array (three axis rows, then the translation).)")
-      .def("set_key", &SetKey, py::arg("time"), py::arg("matrix"),
-           R"(Make the key at `time` (ticks), or change it, to `matrix`.
+      .def("frames", &Frames, kFramesDoc)
+      .def("__repr__", &Repr);
+  // The methods that take array-likes say in their docstrings what they take.
+  py::options options;
+  options.disable_function_signatures();
+  node.def("set_key", &SetKey, py::arg("time"), py::arg("matrix"),
+           R"(set_key(time, matrix)
+
+Make the key at `time` (ticks), or change it, to `matrix`.
 
 matrix: (4, 3), or (4, 4) with a last column 0, 0, 0, 1; finite numbers
 within the range of a float32. Keyed as a person keys a value in animate
 mode. Raises ValueError for a bad time or matrix.)")
       .def("remove_key", &RemoveKey, py::arg("time"),
-           "Remove the key at `time` (ticks); ValueError when there is none.")
+           "remove_key(time)\n\nRemove the key at `time` (ticks); ValueError when there is none.")
       .def("evaluate", &Evaluate, py::arg("times"),
-           R"(The transform at one tick, or at each of a 1-d sequence of ticks.
+           R"(evaluate(times) -> numpy.ndarray of float32
+
+The transform at one tick, or at each of a 1-d sequence of ticks.
 
 Returns a (4, 3) float32 array for one tick and (T, 4, 3) for T ticks, bit
 for bit what `xfhost eval` prints. Times outside the 32-bit tick range, or
-that are not integers, raise ValueError.)")
-      .def("frames", &Frames,
-           R"(The tick times of the whole frames from the first key to the last.
-
-At the scene's ticks_per_frame; the times `xfhost eval` samples by default.
-An int64 array, empty when no whole frame lies inside the key range.
-
->>> node.evaluate(node.frames())  # the motion frame by frame)")
-      .def("__repr__", &Repr);
+that are not integers, raise ValueError.)");
 }

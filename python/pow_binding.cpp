@@ -58,7 +58,9 @@ py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
   return result;
 }
 
-const char* const kPowDoc = R"(Raise affine matrices to real powers.
+const char* const kPowDoc = R"(pow(m, u, mode=0) -> numpy.ndarray of float32
+
+Raise affine matrices to real powers.
 
 m: one matrix or a batch, in the host's row layout. Shape (4, 3) holds the
    three axis rows and then the translation row; shape (4, 4) is the same with
@@ -84,5 +86,8 @@ Raises ValueError for a shape, dtype or value that cannot be used.
 }  // namespace
 
 void BindPow(py::module_& module) {
+  // pybind11 would name the array-like arguments "handle"; the docstring says what they take.
+  py::options options;
+  options.disable_function_signatures();
   module.def("pow", &Pow, kPowDoc, py::arg("m"), py::arg("u"), py::arg("mode") = 0);
 }
