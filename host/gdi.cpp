@@ -90,8 +90,10 @@ void NoteFault(Fault fault, Call call, const void* handle) {
 
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto& objects = TheRecording().objects;
-  GdiObject* brush =
-      objects.emplace_back(std::make_unique<GdiObject>(ObjectKind::SolidBrush, color, false)).get();
+  GdiObject* brush = objects
+                         .emplace_back(std::make_unique<GdiObject>(
+                             GdiObject{ObjectKind::SolidBrush, color, false}))
+                         .get();
   gdi::CallRecord& record = Record(Call::CreateSolidBrush);
   record.argument = static_cast<int>(color);
   record.returnedObject = brush;
@@ -189,7 +191,8 @@ void ResetRecording() {
 
 HDC CreateRecordingContext() {
   return TheRecording()
-      .contexts.emplace_back(std::make_unique<DeviceContext>(&whiteBrush, &blackPen))
+      .contexts
+      .emplace_back(std::make_unique<DeviceContext>(DeviceContext{&whiteBrush, &blackPen, {}}))
       .get();
 }
 
