@@ -1,6 +1,5 @@
 #include "python/pow_binding.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,6 @@
 #include "python/numpy_input.h"
 
 namespace {
-
-// The engine keeps its mode and scratch state in plain globals: one power call at a time.
-std::mutex engineMutex;
 
 const char* const kExponents = "a number or a 1-d sequence of numbers";
 
@@ -51,8 +47,9 @@ py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
   py::array_t<float> result(shape);
   float* out = result.mutable_data();
   {
+    // The engine keeps its mode and scratch state per thread, so batches on other threads
+    // may run at the same time.
     py::gil_scoped_release released;
-    const std::lock_guard<std::mutex> lock(engineMutex);
     PowerAll(batch.matrices, exponents, mode, batch.columns, out);
   }
   return result;
