@@ -14,6 +14,7 @@
 #include "engine/affine_power.h"
 #include "hostapi/matrix3.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/ordered_batches.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int kStatusBadInput = 2;
 struct PowOptions {
   std::vector<double> exponents;
   int mode = 0;
+  int jobs = 1;
 };
 
 bool IsBlank(char c) {
@@ -114,9 +116,11 @@ bool ParseMatrixLine(std::string_view line, Matrix3& m, std::string& error) {
   return true;
 }
 
-// The 12 elements in row order, each the shortest decimal that reads back to the same float.
-void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
-  char buffer[kNumbersPerMatrix * 16 + 1];
+constexpr std::size_t kMatrixLineSize = kNumbersPerMatrix * 16 + 1;
+
+// The 12 elements in row order, each the shortest decimal that reads back to the same float,
+// and a newline; returns the length.
+std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) {
   char* p = buffer;
   char* const end = buffer + sizeof buffer;
   for (int k = 0; k < kNumbersPerMatrix; ++k) {
@@ -124,7 +128,55 @@ void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
     p = std::to_chars(p, end, m.m[k / 3][k % 3]).ptr;
   }
   *p++ = '\n';
-  std::fwrite(buffer, 1, static_cast<std::size_t>(p - buffer), out);
+  return static_cast<std::size_t>(p - buffer);
+}
+
+void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
+  char buffer[kMatrixLineSize];
+  std::fwrite(buffer, 1, FormatMatrixLine(m, buffer), out);
+}
+
+// One input line's results for the batch runner; each thread sets its own power mode.
+bool PowLine(const PowOptions& options, std::string_view line, std::string& output,
+             std::string& error) {
+  if (IsSkipped(line)) return true;
+  Matrix3 source;
+  if (!ParseMatrixLine(line, source, error)) return false;
+  char buffer[kMatrixLineSize];
+  for (const double u : options.exponents) {
+    SetPowerMode(options.mode);
+    output.append(buffer, FormatMatrixLine(AffinePow(source, u), buffer));
+  }
+  return true;
+}
+
+int FinishOutput() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
+    return kStatusInternal;
+  }
+  if (std::cin.bad()) {
+    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
+    return kStatusInternal;
+  }
+  return kStatusOk;
+}
+
+// Lines spread over options.jobs threads, the output in input order.
+int RunPowInBatches(const PowOptions& options) {
+  BatchFailure failure;
+  RunOrderedBatches(
+      std::cin, stdout, options.jobs,
+      [&options](std::string_view line, std::string& output, std::string& error) {
+        return PowLine(options, line, output, error);
+      },
+      failure);
+  if (failure.lineNumber != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "line %lld: %s\n", failure.lineNumber, failure.error.c_str());
+    return kStatusBadInput;
+  }
+  return FinishOutput();
 }
 
 int RunPow(const PowOptions& options) {
@@ -176,5 +228,14 @@ void RegisterPowCommand(CLI::App& app, int& status) {
                   "interpolation path), 1 keeps plain complex powers")
       ->check(CLI::IsMember({0, 1}))
       ->capture_default_str();
-  pow->callback([options, &status]() { status = RunPow(*options); });
+  pow->add_option("--jobs", options->jobs,
+                  "Threads to spread the lines over; the output keeps the input's order")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  pow->callback([options, &status]() {
+    // Only this command reads standard input, and only through std::cin: unsynced, it reads
+    // lines several times faster.
+    std::ios::sync_with_stdio(false);
+    status = options->jobs > 1 ? RunPowInBatches(*options) : RunPow(*options);
+  });
 }

@@ -1,0 +1,96 @@
+#include "tools/xfhost/ordered_batches.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Lines per thread and batch: enough work per thread to dwarf starting it.
+constexpr int kLinesPerSlice = 512;
+
+struct Slice {
+  int begin = 0;
+  int end = 0;
+  std::string output;
+  int failedAt = -1;  // index in the batch of the first bad line, -1 for none
+  std::string error;
+};
+
+struct Batch {
+  std::vector<std::string> lines;
+  int count = 0;
+  std::vector<Slice> slices;
+};
+
+void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
+  slice.output.clear();
+  slice.failedAt = -1;
+  for (int i = slice.begin; i < slice.end; ++i) {
+    if (!work(lines[i], slice.output, slice.error)) {
+      slice.failedAt = i;
+      return;
+    }
+  }
+}
+
+void Read(std::istream& in, Batch& b) {
+  b.count = 0;
+  while (b.count < static_cast<int>(b.lines.size()) && std::getline(in, b.lines[b.count]))
+    ++b.count;
+  const int jobs = static_cast<int>(b.slices.size());
+  const int per = (b.count + jobs - 1) / jobs;
+  for (int k = 0; k < jobs; ++k) {
+    b.slices[k].begin = std::min(b.count, k * per);
+    b.slices[k].end = std::min(b.count, (k + 1) * per);
+  }
+}
+
+std::vector<std::thread> Start(Batch& b, const LineWork& work) {
+  std::vector<std::thread> threads;
+  for (Slice& s : b.slices)
+    if (s.begin < s.end)
+      threads.emplace_back(RunSlice, std::cref(b.lines), std::cref(work), std::ref(s));
+  return threads;
+}
+
+// Writes the batch's output up to its first bad line; false at a bad line.
+bool Write(const Batch& b, std::FILE* out, long long linesBefore, BatchFailure& failure) {
+  for (const Slice& s : b.slices) {
+    std::fwrite(s.output.data(), 1, s.output.size(), out);
+    if (s.failedAt >= 0) {
+      failure.lineNumber = linesBefore + s.failedAt + 1;
+      failure.error = s.error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The next batch is read while the threads work on the current one.
+void RunOrderedBatches(std::istream& in, std::FILE* out, int jobs, const LineWork& work,
+                       BatchFailure& failure) {
+  failure = BatchFailure();
+  Batch current, next;
+  for (Batch* b : {&current, &next}) {
+    b->lines.resize(static_cast<std::size_t>(jobs) * kLinesPerSlice);
+    b->slices.resize(static_cast<std::size_t>(jobs));
+  }
+  long long linesBefore = 0;
+  Read(in, current);
+  while (current.count > 0) {
+    std::vector<std::thread> threads = Start(current, work);
+    const bool more = current.count == static_cast<int>(current.lines.size());
+    if (more)
+      Read(in, next);
+    else
+      next.count = 0;
+    for (std::thread& t : threads) t.join();
+    if (!Write(current, out, linesBefore, failure)) return;
+    linesBefore += current.count;
+    std::swap(current, next);
+  }
+}
