@@ -11,3 +11,4 @@ void RegisterSaveCommand(CLI::App& app, int& status);
 void RegisterLoadCommand(CLI::App& app, int& status);
 void RegisterDemoCommand(CLI::App& app, int& status);
 void RegisterRenderCommand(CLI::App& app, int& status);
+void RegisterExportCommand(CLI::App& app, int& status);

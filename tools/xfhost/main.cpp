@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   RegisterLoadCommand(app, status);
   RegisterDemoCommand(app, status);
   RegisterRenderCommand(app, status);
+  RegisterExportCommand(app, status);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
