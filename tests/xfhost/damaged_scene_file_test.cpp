@@ -115,7 +115,7 @@ TEST(XfhostDamagedSceneFile, GarbledFileIsRefusedWithTheOffset) {
       {"second node's chunk cut to a byte",
        [](Bytes& b) {
          const std::set<size_t> ends = TopLevelEnds(b);
-         ASSERT_EQ(ends.size(), 4u) << "header, scene information and two nodes";
+         ASSERT_EQ(ends.size(), 5u) << "header, scene information, two nodes and the end";
          const size_t second = *std::next(ends.begin(), 2);
          b.resize(second + kChunkHeader + 1);
          const uint8_t length[] = {1, 0, 0, 0};

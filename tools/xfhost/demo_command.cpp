@@ -51,7 +51,7 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
 
 int RunDemo(const DemoOptions& options) {
   auto module = OpenModule(options.modulePath, "demo");
-  if (!module) return 1;
+  if (!module) return 2;
   std::error_code code;
   const std::filesystem::path out(options.out);
   std::filesystem::create_directories(out, code);

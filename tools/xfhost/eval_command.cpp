@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/xfhost/commands.h"
@@ -31,18 +35,27 @@ struct TimeRange {
   int64_t At(uint64_t i) const { return list.empty() ? start + int64_t(i) * step : list[i]; }
 };
 
+// One whole integer, and nothing else.
+bool ParseInteger(std::string_view text, int64_t& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
+}
+
 bool ParseRange(const std::string& text, TimeRange& range, std::string& error) {
-  long long a = 0, b = 0, s = 1;
-  char extra = 0;
-  const int fields = std::sscanf(text.c_str(), "%lld:%lld:%lld%c", &a, &b, &s, &extra);
-  if ((fields != 2 && fields != 3) || b < a || s <= 0) {
+  const size_t first = text.find(':');
+  const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+  const std::string_view all(text);
+  const bool parsed =
+      first != std::string::npos && ParseInteger(all.substr(0, first), range.start) &&
+      ParseInteger(all.substr(first + 1,
+                              second == std::string::npos ? std::string::npos : second - first - 1),
+                   range.end) &&
+      (second == std::string::npos || ParseInteger(all.substr(second + 1), range.step));
+  if (!parsed || range.end < range.start || range.step <= 0) {
     error =
         "--range: expected T0:T1 or T0:T1:STEP with T0 <= T1 and STEP > 0, got \"" + text + "\"";
     return false;
   }
-  range.start = a;
-  range.end = b;
-  range.step = s;
   return true;
 }
 
@@ -73,22 +86,35 @@ TimeRange DefaultRange(const std::vector<const LiveScene::Node*>& nodes, bool fr
   return range;
 }
 
+// RFC 4180: a field with a separator, a quote or a line break is quoted, quotes doubled.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// JSON has no NaN or infinity: such an element is written as null.
+std::string JsonNumber(float value) {
+  return std::isfinite(value) ? FloatText(value) : "null";
+}
+
 void PrintValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
                 bool first) {
   std::string line;
   if (format == "json") {
     line = first ? "  {" : ",\n  {";
-    if (node) line += "\"node\": \"" + *node + "\", ";
+    if (node) line += "\"node\": " + nlohmann::json(*node).dump() + ", ";
     line += "\"time\": " + std::to_string(time) + ", \"matrix\": [";
     for (int r = 0; r < 4; ++r) {
       line += r ? ", [" : "[";
-      for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + FloatText(m.m[r][c]);
+      for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + JsonNumber(m.m[r][c]);
       line += "]";
     }
     line += "]}";
   } else {
     const char* separator = format == "csv" ? "," : " ";
-    if (node) line += *node + separator;
+    if (node) line += (format == "csv" ? CsvField(*node) : *node) + separator;
     line += std::to_string(time);
     for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
     line += "\n";

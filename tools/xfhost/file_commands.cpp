@@ -24,9 +24,9 @@ int RunSave(const FileOptions& options) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!SaveScene(scene, options.output, error)) {
+  if (!SaveScene(scene, options.output, error)) {  // a path that cannot be written is bad input
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
-    return 1;
+    return 2;
   }
   return 0;
 }

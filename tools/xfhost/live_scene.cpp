@@ -14,6 +14,7 @@ enum SceneChunk : uint16_t {
   kNodeClassChunk = 0x0202,   // class id (two words) and superclass id
   kNodeRangeChunk = 0x0203,   // out-of-range types before and after
   kControllerChunk = 0x0204,  // container of the controller's own chunks
+  kSceneEndChunk = 0x01ff,    // empty, last: a file cut between whole chunks lacks it
 };
 
 void PutWord(uint8_t* out, uint32_t v) {
@@ -44,6 +45,31 @@ bool ReadWords(ILoad& stream, uint32_t* words, int count) {
   uint32_t read = 0;
   if (stream.Read(bytes, uint32_t(4 * count), &read) != IO_OK) return false;
   for (int i = 0; i < count; ++i) words[i] = GetWord(bytes + 4 * i);
+  return true;
+}
+
+// Names are written out as JSON, which holds UTF-8 text only.
+bool IsUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80           ? 1
+                       : (lead >> 5) == 0x6  ? 2
+                       : (lead >> 4) == 0xe  ? 3
+                       : (lead >> 3) == 0x1e ? 4
+                                             : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    uint32_t code = length == 1 ? lead : lead & (0x3f >> (length - 1));
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xc0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3f);
+    }
+    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+      return false;
+    i += length;
+  }
   return true;
 }
 
@@ -206,12 +232,16 @@ void LiveScene::Save(ISave& stream) const {
     stream.EndChunk();
     stream.EndChunk();
   }
+  stream.BeginChunk(kSceneEndChunk);
+  stream.EndChunk();
 }
 
 bool LiveScene::Load(ILoad& stream, std::string& error) {
   IOResult opened;
-  while ((opened = stream.OpenChunk()) == IO_OK) {
+  bool ended = false;
+  while (!ended && (opened = stream.OpenChunk()) == IO_OK) {
     const uint16_t id = stream.CurChunkID();
+    ended = id == kSceneEndChunk;
     if (id == kSceneInfoChunk) {
       uint32_t ticks = 0;
       if (!ReadWords(stream, &ticks, 1) || ticks == 0 || ticks > 0x7fffffff) {
@@ -224,8 +254,9 @@ bool LiveScene::Load(ILoad& stream, std::string& error) {
     }
     stream.CloseChunk();  // any other chunk is skipped
   }
-  if (opened != IO_END) {
-    error = "a chunk header is damaged or claims more bytes than there are";
+  if (!ended) {
+    error = opened == IO_END ? "the file ends before the end of the scene (cut short?)"
+                             : "a chunk header is damaged or claims more bytes than there are";
     return false;
   }
   SetTicksPerFrame(ticksPerFrame_);
@@ -246,6 +277,11 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
         uint32_t size = 0;
         while (size < name.size() && stream.Read(&name[size], 1, &read) == IO_OK) ++size;
         node.name = name.substr(0, size);
+        if (!IsUtf8(node.name)) {
+          error = "a node name is not UTF-8 text";
+          if (node.controller) node.controller->DeleteThis();
+          return false;
+        }
         break;
       }
       case kNodeClassChunk:

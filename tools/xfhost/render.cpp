@@ -2,11 +2,13 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "hostapi/gdi_recorder.h"
@@ -244,7 +246,18 @@ std::string TempPathBeside(const std::string& path) {
 
 }  // namespace
 
+// The text of the strips loads fonts through the font library, which keeps them to the end of
+// the process; releasing them at exit keeps leak checkers quiet about memory that is not ours.
+static void ReleaseFontsAtExit() {
+  static const bool registered = std::atexit([] {
+                                   cairo_debug_reset_static_data();
+                                   FcFini();
+                                 }) == 0;
+  (void)registered;
+}
+
 bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::string& error) {
+  ReleaseFontsAtExit();
   const std::string extension = std::filesystem::path(options.output).extension().string();
   if (extension != ".png" && extension != ".svg") {
     error = options.output + ": expected a file name ending in .png or .svg";

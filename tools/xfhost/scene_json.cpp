@@ -186,6 +186,9 @@ bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene&
             std::string(e.what()).substr(std::string(e.what()).find(':') + 2);
   } catch (const BadValue& e) {
     error = fileName + ": " + e.what();
+  } catch (const json::exception& e) {  // e.g. a number beyond the range of a double
+    const std::string what = e.what();
+    error = fileName + ": not a readable scene: " + what.substr(what.find(']') + 2);
   }
   return false;
 }
