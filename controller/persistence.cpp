@@ -60,8 +60,10 @@ IOResult MatrixKeyControl::Load(ILoad* stream) {
         result = stream->Read(image, kKeyImageSize, &read);
         if (result == IO_OK) {
           const MatrixKey key = DecodeKey(image);
+          // After the keys already at its time: a save of two keys at one time then loads
+          // back in the order it was written, and evaluates the same.
           int index = 0;
-          FindKey(key.time, index);
+          while (index < keys.Count() && keys[index].time <= key.time) ++index;
           InsertKeyAt(index, key);
         }
         break;

@@ -145,9 +145,24 @@ TEST(Persistence, OutOfOrderKeysLoadSortedAndUnknownChunksAreSkipped) {
   ASSERT_EQ(c->KeyCount(), 4);
   const TimeValue times[] = {0, 100, 100, 200};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(c->keys[i].time, times[i]);
-  EXPECT_EQ(c->keys[1].value, Translation(9)) << "a later key at a known time goes first";
+  EXPECT_EQ(c->keys[1].value, Translation(1)) << "keys at one time keep their stored order";
+  EXPECT_EQ(c->keys[2].value, Translation(9));
   EXPECT_TRUE(c->cacheValidity.Empty()) << "no cache chunk: recomputed on first use";
-  EXPECT_MATRIX_NEAR(EvaluateAbsolute(*c, 150), Translation(1.5f), 1e-6);
+  EXPECT_MATRIX_NEAR(EvaluateAbsolute(*c, 150), Translation(5.5f), 1e-6);
+}
+
+TYPED_TEST(PersistenceTest, KeysSharingATimeComeBackInOrderFromTheirOwnSave) {
+  const std::vector<Chunk> chunks = {KeyChunk(4800, RotationZ(1)), KeyChunk(0, Scale(2)),
+                                     KeyChunk(4800, Translation(3)), KeyChunk(4800, Scale(5))};
+  auto first = Loaded<TypeParam>(StreamOf(chunks));
+  const std::vector<uint8_t> saved = Saved(*first);
+  auto second = Loaded<TypeParam>(saved);
+  EXPECT_EQ(Saved(*second), saved);
+  ASSERT_EQ(second->KeyCount(), 4);
+  const Matrix3 order[] = {Scale(2), RotationZ(1), Translation(3), Scale(5)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(second->keys[i].value, order[i]) << i;
+  for (TimeValue t : {-100, 0, 2400, 4800, 6000})
+    EXPECT_EQ(EvaluateAbsolute(*second, t), EvaluateAbsolute(*first, t)) << t;
 }
 
 TEST(Persistence, ShortKeyChunkIsNotInserted) {
