@@ -24,6 +24,7 @@ double LinearCurve::Evaluate(TimeValue t, Interval& valid) const {
   auto prev = next - 1;
   valid &= Interval::Instant(t);
   if (prev->second == next->second) return prev->second;
-  const double u = double(t - prev->first) / double(next->first - prev->first);
+  // In double: two tick times can lie further apart than a 32-bit difference holds.
+  const double u = (double(t) - double(prev->first)) / (double(next->first) - double(prev->first));
   return prev->second + (next->second - prev->second) * u;
 }
