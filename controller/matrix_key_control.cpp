@@ -67,12 +67,29 @@ bool TimesAscend(const Tab<MatrixKey>& keys) {
 
 }  // namespace
 
-int MatrixKeyControl::FindKey(TimeValue t, int& index) {
-  const int count = keys.Count();
+bool MatrixKeyControl::KeysKnownSorted() {
   if (keyOrder == KeyOrder::kUnknown)
     keyOrder = TimesAscend(keys) ? KeyOrder::kSorted : KeyOrder::kUnsorted;
+  return keyOrder == KeyOrder::kSorted;
+}
+
+int MatrixKeyControl::FirstKeyAfter(TimeValue t) {
+  const int count = keys.Count();
+  if (KeysKnownSorted()) {
+    const MatrixKey* first = keys.begin();
+    return int(std::upper_bound(first, first + count, t,
+                                [](TimeValue time, const MatrixKey& k) { return time < k.time; }) -
+               first);
+  }
   int i = 0;
-  if (keyOrder == KeyOrder::kSorted) {
+  while (i < count && keys[i].time <= t) ++i;
+  return i;
+}
+
+int MatrixKeyControl::FindKey(TimeValue t, int& index) {
+  const int count = keys.Count();
+  int i = 0;
+  if (KeysKnownSorted()) {
     // In non-decreasing order the first key at or after t is the lower bound of t.
     const MatrixKey* first = keys.begin();
     i = int(std::lower_bound(first, first + count, t,

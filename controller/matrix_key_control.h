@@ -75,6 +75,9 @@ class MatrixKeyControl : public Control {
   // lies exactly at t. The answer of a scan from the first key in every state: by bisection
   // while the keys are known to be in time order, by the scan itself otherwise.
   int FindKey(TimeValue t, int& index);
+  // Index of the first key after t (the key count if none), as a scan from the first key
+  // finds it; by bisection too while the keys are known to be in time order.
+  int FirstKeyAfter(TimeValue t);
   // Code that moves key times directly, as a drag does, says so here: FindKey then checks
   // the order again before it bisects.
   void KeyTimesChanged() { keyOrder = KeyOrder::kUnknown; }
@@ -119,4 +122,8 @@ class MatrixKeyControl : public Control {
   // Resamples a controller of another class into this one.
   void ResampleFrom(Control* other);
   void RecomputeAllSegments();
+
+ private:
+  // Settles an unknown key order by one pass over the keys.
+  bool KeysKnownSorted();
 };

@@ -62,9 +62,7 @@ IOResult MatrixKeyControl::Load(ILoad* stream) {
           const MatrixKey key = DecodeKey(image);
           // After the keys already at its time: a save of two keys at one time then loads
           // back in the order it was written, and evaluates the same.
-          int index = 0;
-          while (index < keys.Count() && keys[index].time <= key.time) ++index;
-          InsertKeyAt(index, key);
+          InsertKeyAt(FirstKeyAfter(key.time), key);
         }
         break;
       default:

@@ -1,6 +1,7 @@
-// FindKey must give the answer of a scan from the first key in every state of the table:
-// sorted, with repeated times as a load leaves them, unsorted during a drag, after a sort,
-// after copies. Each case runs a sequence of operations and checks every time around the keys.
+// FindKey and FirstKeyAfter must give the answers of a scan from the first key in every state
+// of the table: sorted, with repeated times as a load leaves them, unsorted during a drag,
+// after a sort, after copies. Each case runs a sequence of operations and checks every time
+// around the keys.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ void ExpectScanAnswers(MatrixKeyControl& c, const std::string& where) {
     const auto [expectedIndex, expectedHit] = Scan(c, t);
     ASSERT_EQ(index, expectedIndex) << where << ", t " << t;
     ASSERT_EQ(hit, expectedHit) << where << ", t " << t;
+    int after = 0;
+    while (after < c.keys.Count() && c.keys[after].time <= t) ++after;
+    ASSERT_EQ(c.FirstKeyAfter(t), after) << where << ", t " << t;
   }
 }
 
