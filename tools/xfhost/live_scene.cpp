@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hostapi/animate.h"
+#include "hostapi/transform_change.h"
 
 namespace {
 
@@ -187,7 +188,11 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   SuspendAnimate();
   AnimateOn();
   controller.AddKeyAtTime(t, 0);
-  Matrix3 assigned = value;
+  // In a set packet: a bare matrix whose first element has the bits of the set command would
+  // be read as a packet, far beyond the matrix.
+  TransformChangePacket assigned;
+  assigned.command = XFORM_SET;
+  assigned.axisFrame = value;
   controller.AssignValueAt(t, &assigned, 1, CTRL_ABSOLUTE);
   ResumeAnimate();
 }
