@@ -47,7 +47,10 @@ void MatrixKeyControl::ResampleFrom(Control* other) {
     }
   }
   if (!sampled) {
-    Matrix3 m = SampleAt(*other, 0, cacheValidity);
+    // Not into this controller's cache validity: the undo record taken next would keep a
+    // validity that the cached value does not have.
+    Interval sampleValid = cacheValidity;
+    Matrix3 m = SampleAt(*other, 0, sampleValid);
     ApplySetValue(0, &m, 1, CTRL_ABSOLUTE);
   }
   NotifyChange();
