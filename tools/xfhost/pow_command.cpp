@@ -14,6 +14,7 @@
 #include "engine/affine_power.h"
 #include "hostapi/matrix3.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/progress.h"
 #include "tools/xfhost/ordered_batches.h"
 
 namespace {
@@ -182,8 +183,10 @@ int RunPowInBatches(const PowOptions& options) {
 int RunPow(const PowOptions& options) {
   std::string line;
   long long lineNumber = 0;
+  Progress progress(0);  // the number of lines is not known ahead
   while (std::getline(std::cin, line)) {
     ++lineNumber;
+    progress.Step();
     if (IsSkipped(line)) continue;
     Matrix3 source;
     std::string error;
