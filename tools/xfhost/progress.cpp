@@ -11,9 +11,12 @@ Progress::Progress(uint64_t total)
       last_(start_) {}
 
 Progress::~Progress() {
-  if (shown_)
+  if (!shown_) return;
+  if (total_)
     std::fprintf(stderr, "\r%llu of %llu done.\n", (unsigned long long)done_,
                  (unsigned long long)total_);
+  else
+    std::fprintf(stderr, "\r%llu done.\n", (unsigned long long)done_);
 }
 
 void Progress::Step() {
