@@ -15,8 +15,7 @@ TEST(ResampleUndo, UndoOfAConstantTakenOverGivesTheKeysValuesBack) {
     LinearTransform c(0);
     AddKey(c, 0, Translation(1));
     AddKey(c, 4800, Translation(2));
-    std::unique_ptr<MatrixKeyControl> before(
-        static_cast<MatrixKeyControl*>(c.Clone(NoRemap())));
+    std::unique_ptr<MatrixKeyControl> before(static_cast<MatrixKeyControl*>(c.Clone(NoRemap())));
     SmoothTransform constant(0);
     constant.cachedValue = Translation(9);
     theHold.Begin();

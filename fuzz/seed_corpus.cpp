@@ -1,0 +1,247 @@
+// Writes the seed corpora of the fuzz targets into OUT/<target>/, made by the project's own
+// code: controllers and scenes saved by their own save operations, scenes written as JSON by
+// xfhost's writer, matrices the engine finds hard, and seeded random edit sessions.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fuzz/controller_state.h"
+#include "fuzz/host_state.h"
+#include "fuzz/module_under_test.h"
+#include "fuzz/parameter_source.h"
+#include "hostapi/scene_file.h"
+#include "schemes/linear_transform.h"
+#include "schemes/smooth_transform.h"
+#include "tools/xfhost/demo_scene.h"
+#include "tools/xfhost/live_scene.h"
+#include "tools/xfhost/scene_json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kPi = 3.14159265f;
+
+void Write(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", (folder / name).c_str());
+    std::exit(1);
+  }
+}
+
+void Write(const fs::path& folder, const std::string& name, const std::string& text) {
+  Write(folder, name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+Matrix3 Keyed(const Matrix3& linear, Point3 translation) {
+  Matrix3 m = linear;
+  m.SetTrans(translation);
+  return m;
+}
+
+struct KeySpec {
+  TimeValue time;
+  Matrix3 value;
+};
+
+std::vector<KeySpec> TurnKeys() {
+  return {{0, Matrix3(1)},
+          {2400, Keyed(RotAngleAxisMatrix({0, 0, 1}, 0.75f * kPi), {3, 0, 0})},
+          {4800, Keyed(ScaleMatrix({1.5f, 0.6f, 1}), {3, 3, 0})},
+          {7200, Keyed(RotAngleAxisMatrix({1, 0, 0}, kPi), {0, 3, 1})}};
+}
+
+std::vector<KeySpec> MirrorAndSingularKeys() {
+  return {{-4800, ScaleMatrix({-1, 1, 1})},
+          {0, ScaleMatrix({1, 1, 0})},
+          {160, ScaleMatrix({-1, -1, 1})},
+          {9600, Keyed(RotAngleAxisMatrix({1, 1, 1}, 2.0f), {-2, 0, 5})}};
+}
+
+std::vector<KeySpec> EndsOfTimeKeys() {
+  return {{TIME_NegInfinity, Matrix3(1)},
+          {0, RotAngleAxisMatrix({0, 1, 0}, kPi / 2)},
+          {TIME_PosInfinity, ScaleMatrix({2, 2, 2})}};
+}
+
+template <class Controller>
+std::vector<uint8_t> SavedController(const std::vector<KeySpec>& keys, bool evaluate) {
+  Controller c(0);
+  for (const KeySpec& key : keys) c.SetKeyValue(key.time, key.value);
+  c.cacheValidity = NEVER;
+  if (evaluate) {
+    Matrix3 m(1);
+    Interval valid = FOREVER;
+    c.EvaluateAt(1200, &m, valid, CTRL_ABSOLUTE);
+  }
+  if (!keys.empty()) c.keys[0].selected = 1;
+  return SavedBytes(c);
+}
+
+// A stream written chunk by chunk: what the controllers' own saves never write, but a
+// damaged or foreign file may hold.
+std::vector<uint8_t> HandWrittenStream() {
+  LinearTransform c(0);
+  c.SetKeyValue(0, Matrix3(1));
+  c.SetKeyValue(4800, RotAngleAxisMatrix({0, 0, 1}, 1.0f));
+  const std::vector<uint8_t> saved = SavedBytes(c);
+  MemorySave save;
+  MemoryLoad load(saved);
+  uint32_t moved = 0;
+  std::vector<uint8_t> buffer(128);
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chunks;
+  while (load.OpenChunk() == IO_OK) {
+    const uint16_t id = load.CurChunkID();
+    const uint32_t size = id == 0x0004 ? 80 : id == 0x0003 ? 8 : 52;
+    load.Read(buffer.data(), size, &moved);
+    chunks.push_back({id, std::vector<uint8_t>(buffer.begin(), buffer.begin() + size)});
+    load.CloseChunk();
+  }
+  // Keys in reverse order, one of them twice, an unknown chunk between, a short key last.
+  auto put = [&save, &moved](uint16_t id, const std::vector<uint8_t>& bytes) {
+    save.BeginChunk(id);
+    save.Write(bytes.data(), uint32_t(bytes.size()), &moved);
+    save.EndChunk();
+  };
+  for (size_t i = chunks.size(); i-- > 0;) put(chunks[i].first, chunks[i].second);
+  put(0x0004, chunks.back().second);
+  put(0x0777, {1, 2, 3});
+  put(0x0004,
+      std::vector<uint8_t>(chunks.back().second.begin(), chunks.back().second.begin() + 40));
+  return save.Bytes();
+}
+
+SceneNode Node(const std::string& name, const char* cls, int before, int after,
+               const std::vector<KeySpec>& keys) {
+  SceneNode node{name, cls, before, after, {}};
+  for (const KeySpec& key : keys) node.keys.push_back({key.time, key.value, key.time == 0});
+  return node;
+}
+
+std::vector<Scene> SeedScenes() {
+  Scene mixed;
+  mixed.ticksPerFrame = 100;
+  mixed.nodes.push_back(Node("cycle", "Linear Transform", 2, 4, MirrorAndSingularKeys()));
+  mixed.nodes.push_back(Node("extrapolate", "Smooth Transform", 5, 7, TurnKeys()));
+  mixed.nodes.push_back(Node("identity", "Smooth Transform", 6, 3, MirrorAndSingularKeys()));
+  Scene ends;
+  ends.nodes.push_back(Node("ends", "Linear Transform", 7, 5, EndsOfTimeKeys()));
+  ends.nodes.push_back(Node("empty", "Smooth Transform", 1, 1, {}));
+  return {DemoScene(), mixed, ends};
+}
+
+std::vector<uint8_t> SavedScene(const Scene& scene) {
+  LiveScene live(ModuleUnderTest());
+  std::string error;
+  if (!live.Build(scene, error)) {
+    std::fprintf(stderr, "cannot build a seed scene: %s\n", error.c_str());
+    std::exit(1);
+  }
+  MemorySave save;
+  live.Save(save);
+  return save.Bytes();
+}
+
+void WriteSceneFileSeeds(const fs::path& folder) {
+  Write(folder, "linear-empty", SavedController<LinearTransform>({}, false));
+  Write(folder, "linear-turns", SavedController<LinearTransform>(TurnKeys(), true));
+  Write(folder, "smooth-turns", SavedController<SmoothTransform>(TurnKeys(), true));
+  Write(folder, "smooth-mirrors", SavedController<SmoothTransform>(MirrorAndSingularKeys(), false));
+  Write(folder, "linear-ends-of-time", SavedController<LinearTransform>(EndsOfTimeKeys(), true));
+  Write(folder, "hand-written", HandWrittenStream());
+  const std::vector<Scene> scenes = SeedScenes();
+  for (size_t i = 0; i < scenes.size(); ++i)
+    Write(folder, "scene-" + std::to_string(i), SavedScene(scenes[i]));
+}
+
+void WriteSceneJsonSeeds(const fs::path& folder) {
+  const std::vector<Scene> scenes = SeedScenes();
+  for (size_t i = 0; i < scenes.size(); ++i)
+    Write(folder, "scene-" + std::to_string(i) + ".json", SceneToJson(scenes[i]));
+  Write(folder, "frames.json",
+        std::string(R"({"ticks_per_frame": 160, "nodes": [{"name": "box", )"
+                    R"("controller": "Smooth Transform", )"
+                    R"("out_of_range": {"before": "constant", "after": "cycle"}, "keys": [)"
+                    R"({"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}, )"
+                    R"({"frame": 30, "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [2, 0, 0]], )"
+                    R"("selected": true}]}]})"));
+  Write(folder, "bad-syntax.json", std::string(R"({"nodes": [{"name": "a",)"));
+  Write(folder, "bad-field.json", std::string(R"({"nodes": [], "ticks": 3})"));
+  Write(folder, "bad-class.json",
+        std::string(R"({"nodes": [{"name": "a", "controller": "Bezier", "keys": []}]})"));
+}
+
+void Put(std::vector<uint8_t>& out, const void* bytes, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  out.insert(out.end(), p, p + size);
+}
+
+std::vector<uint8_t> PowerInput(const Matrix3& m, double u) {
+  std::vector<uint8_t> out;
+  Put(out, m.m, sizeof m.m);
+  Put(out, &u, sizeof u);
+  Put(out, &m.flags, sizeof m.flags);
+  return out;
+}
+
+void WriteEngineSeeds(const fs::path& folder) {
+  Matrix3 shear(1);
+  shear.m[1][0] = 1;  // a defective linear part: one Jordan block of size 2
+  Matrix3 poisoned = RotAngleAxisMatrix({0, 0, 1}, 1.0f);
+  poisoned.m[2][1] = std::numeric_limits<float>::quiet_NaN();
+  Matrix3 tiny = ScaleMatrix({1e-30f, 1e-30f, 1e-30f});
+  tiny.m[0][1] = std::numeric_limits<float>::denorm_min();
+  Matrix3 huge = Keyed(ScaleMatrix({1e30f, -1e30f, 1}), {3e38f, 0, -3e38f});
+  Matrix3 infinite = Matrix3(1);
+  infinite.m[3][0] = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
+      {"identity-half", PowerInput(Matrix3(1), 0.5)},
+      {"half-turn-third", PowerInput(RotAngleAxisMatrix({0, 0, 1}, kPi), 1.0 / 3)},
+      {"negative-pair", PowerInput(ScaleMatrix({-1, -1, 1}), 0.25)},
+      {"negative-single", PowerInput(ScaleMatrix({-1, 2, 3}), 0.5)},
+      {"shear-minus-one", PowerInput(Keyed(shear, {1, 2, 3}), -1.0)},
+      {"singular", PowerInput(ScaleMatrix({1, 1, 0}), 0.7)},
+      {"nan-element", PowerInput(poisoned, 2.0)},
+      {"tiny", PowerInput(tiny, 0.5)},
+      {"huge", PowerInput(huge, 1.5)},
+      {"infinite-translation", PowerInput(infinite, 0.5)},
+      {"huge-exponent", PowerInput(RotAngleAxisMatrix({1, 1, 1}, 0.3f), 1e300)},
+      {"nan-exponent", PowerInput(ScaleMatrix({2, 2, 2}), std::nan(""))},
+  };
+  for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
+}
+
+void WriteEditSequenceSeeds(const fs::path& folder) {
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    RandomSource random(seed);
+    std::vector<uint8_t> bytes(seed <= 4 ? 256 : 1024);
+    for (uint8_t& b : bytes) b = random.Byte();
+    bytes[0] = uint8_t(seed & 1);  // both classes
+    Write(folder, "session-" + std::to_string(seed), bytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT-FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path out(argv[1]);
+  ResetHostState();
+  WriteSceneFileSeeds(out / "scene_file");
+  WriteSceneJsonSeeds(out / "scene_json");
+  WriteEngineSeeds(out / "engine");
+  WriteEditSequenceSeeds(out / "edit_sequence");
+  std::printf("seed corpora written to %s\n", out.c_str());
+  return 0;
+}
