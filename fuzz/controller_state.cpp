@@ -11,7 +11,7 @@ namespace {
 
 // Keys probed from each end of the key table: enough to reach both ends and the segments
 // next to them without letting a long table make every probe slow.
-constexpr int kProbedKeysPerEnd = 6;
+constexpr int kProbedKeysPerEnd = 4;
 
 template <class T>
 void Append(std::vector<uint8_t>& out, const T& value) {

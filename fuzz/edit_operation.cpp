@@ -294,8 +294,15 @@ void SaveAndLoad(Subject& s, Checks checks) {
     return;
   }
   const std::vector<TimeValue> times = ProbeTimes(*old);
+  // Out-of-range types matter only outside the keys: the second pass, with the type that
+  // carries the end segments on, probes there alone.
+  const Interval range = old->GetTimeRange(0);
+  std::vector<TimeValue> outside;
+  for (TimeValue t : times)
+    if (!range.InInterval(t)) outside.push_back(t);
   for (int type : {0, ORT_LINEAR}) {
     if (type && checks == Checks::kLighter) break;
+    const std::vector<TimeValue>& probed = type ? outside : times;
     MatrixKeyControl* before = static_cast<MatrixKeyControl*>(old->Clone(NoRemap()));
     MatrixKeyControl* after = s.ProbeCopy();
     before->SetEaseCurve(s.ease);
@@ -306,7 +313,7 @@ void SaveAndLoad(Subject& s, Checks checks) {
         c->SetORT(type, ORT_AFTER);
       }
     }
-    FUZZ_CHECK(SameBits(Probe(*before, times), Probe(*after, times)),
+    FUZZ_CHECK(SameBits(Probe(*before, probed), Probe(*after, probed)),
                "a reloaded save evaluates differently");
     before->DeleteThis();
     after->DeleteThis();

@@ -28,7 +28,9 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir "$work/$t"
   cp "fuzz/corpus/$t/"* "$work/$t/"
-  "$bin/${t}_fuzzer" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
+  dict=()
+  [[ -f "fuzz/$t.dict" ]] && dict=(-dict="fuzz/$t.dict")
+  "$bin/${t}_fuzzer" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$findings/$t-" "$work/$t" > "$findings/$t.log" 2>&1 &
   pids+=($!)
 done
