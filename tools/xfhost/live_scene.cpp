@@ -278,10 +278,11 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
     uint32_t read = 0;
     switch (stream.CurChunkID()) {
       case kNodeNameChunk: {
-        std::string name(4096, '\0');
-        uint32_t size = 0;
-        while (size < name.size() && stream.Read(&name[size], 1, &read) == IO_OK) ++size;
-        node.name = name.substr(0, size);
+        // The whole chunk, however long a name it holds (a save writes any name); bytes come
+        // one at a time, so nothing is allocated beyond what the file has.
+        node.name.clear();
+        char byte = 0;
+        while (stream.Read(&byte, 1, &read) == IO_OK) node.name.push_back(byte);
         if (!IsUtf8(node.name)) {
           error = "a node name is not UTF-8 text";
           if (node.controller) node.controller->DeleteThis();
