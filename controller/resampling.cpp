@@ -1,5 +1,6 @@
 #include "controller/matrix_key_control.h"
 #include "hostapi/animate.h"
+#include "hostapi/transform_change.h"
 
 namespace {
 
@@ -8,6 +9,15 @@ Matrix3 SampleAt(Control& other, TimeValue t, Interval& valid) {
   Matrix3 m(1);
   other.EvaluateAt(t, &m, valid, CTRL_RELATIVE);
   return m;
+}
+
+// A sampled value in a set packet: a bare matrix whose first element has the bits of the set
+// command would be read as a packet, past the matrix's end.
+TransformChangePacket SetPacket(const Matrix3& m) {
+  TransformChangePacket packet;
+  packet.command = XFORM_SET;
+  packet.axisFrame = m;
+  return packet;
 }
 
 }  // namespace
@@ -24,7 +34,7 @@ void MatrixKeyControl::ResampleFrom(Control* other) {
     AnimateOn();
     for (int i = 0; i < count; ++i) {
       const TimeValue t = other->KeyTimeAt(i);
-      Matrix3 m = SampleAt(*other, t, valid);
+      TransformChangePacket m = SetPacket(SampleAt(*other, t, valid));
       ApplySetValue(t, &m, 1, CTRL_ABSOLUTE);
     }
     ResumeAnimate();
@@ -40,7 +50,7 @@ void MatrixKeyControl::ResampleFrom(Control* other) {
       for (int i = 0; i < part->KeyCount(); ++i) {
         const TimeValue t = part->KeyTimeAt(i);
         if (p > 0 && HasKeyAtTime(t, 0)) continue;
-        Matrix3 m = SampleAt(*other, t, valid);
+        TransformChangePacket m = SetPacket(SampleAt(*other, t, valid));
         ApplySetValue(t, &m, 1, CTRL_ABSOLUTE);
       }
       ResumeAnimate();
@@ -50,7 +60,7 @@ void MatrixKeyControl::ResampleFrom(Control* other) {
     // Not into this controller's cache validity: the undo record taken next would keep a
     // validity that the cached value does not have.
     Interval sampleValid = cacheValidity;
-    Matrix3 m = SampleAt(*other, 0, sampleValid);
+    TransformChangePacket m = SetPacket(SampleAt(*other, 0, sampleValid));
     ApplySetValue(0, &m, 1, CTRL_ABSOLUTE);
   }
   NotifyChange();
