@@ -15,13 +15,22 @@ findings=build/fuzz/findings
 cmake --preset fuzz
 cmake --build build/fuzz --target "${targets[@]/%/_fuzzer}"
 
-for t in "${targets[@]}"; do
-  "$bin/${t}_fuzzer" -runs=0 "fuzz/corpus/$t" 2>&1 | grep -E "INITED|DONE" | tail -1 |
-    sed "s/^/replay $t: /"
-done
-
 rm -rf "$findings"
 mkdir -p "$findings"
+status=0
+report() {
+  { grep -E -A12 "invariant broken|ERROR:|SUMMARY" "$1" || true; } | head -40
+}
+for t in "${targets[@]}"; do
+  if "$bin/${t}_fuzzer" -runs=0 "fuzz/corpus/$t" > "$findings/$t-replay.log" 2>&1; then
+    { grep -E "DONE" "$findings/$t-replay.log" || true; } | sed "s/^/replay $t: /"
+  else
+    echo "replay $t: FAILED (log: $findings/$t-replay.log)"
+    report "$findings/$t-replay.log"
+    status=1
+  fi
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()
@@ -34,14 +43,13 @@ for t in "${targets[@]}"; do
     -artifact_prefix="$findings/$t-" "$work/$t" > "$findings/$t.log" 2>&1 &
   pids+=($!)
 done
-status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    grep -E "^#[0-9]+[[:space:]]+DONE" "$findings/$t.log" | sed "s/^/fuzz $t: /"
+    { grep -E "^#[0-9]+[[:space:]]+DONE" "$findings/$t.log" || true; } | sed "s/^/fuzz $t: /"
   else
     echo "fuzz $t: FINDING, input kept in $findings/ (log: $findings/$t.log)"
-    grep -E -A12 "invariant broken|ERROR:|SUMMARY" "$findings/$t.log" | head -40
+    report "$findings/$t.log"
     status=1
   fi
 done
