@@ -2,7 +2,6 @@
 // exit status of one thread, in input order, across many batches.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,39 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "xfhost/run_pow.h"
+
 namespace {
-
-struct PowRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-PowRun RunPow(const std::string& arguments, const std::string& input) {
-  const char* buildDir = std::getenv("XF_BUILD_DIR");
-  if (buildDir == nullptr) {
-    ADD_FAILURE() << "XF_BUILD_DIR is not set";
-    return {};
-  }
-  const std::string base = ::testing::TempDir() + "xfhost_pow_jobs_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::ofstream(base + ".in", std::ios::binary) << input;
-  const std::string command = "'" + std::string(buildDir) + "/bin/xfhost' pow " + arguments +
-                              " < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
-  const int raw = std::system(command.c_str());
-  PowRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFile(base + ".out");
-  run.err = ReadFile(base + ".err");
-  return run;
-}
 
 // `count` lines of distinct matrices (rotations about z with scale and translation, some
 // half turns), with a comment and a blank line now and then, and `bad` (from 1) replaced by

@@ -1,7 +1,6 @@
 // Runs the built xfhost executable: `xfhost pow` as people and scripts use it.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,40 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "xfhost/run_pow.h"
+
 namespace {
-
-struct PowRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Feeds `input` to `xfhost pow <arguments>` and collects its output and exit status.
-PowRun RunPow(const std::string& arguments, const std::string& input) {
-  const char* buildDir = std::getenv("XF_BUILD_DIR");
-  if (buildDir == nullptr) {
-    ADD_FAILURE() << "XF_BUILD_DIR is not set";
-    return {};
-  }
-  const std::string base = ::testing::TempDir() + "xfhost_pow_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::ofstream(base + ".in", std::ios::binary) << input;
-  const std::string command = "'" + std::string(buildDir) + "/bin/xfhost' pow " + arguments +
-                              " < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
-  const int raw = std::system(command.c_str());
-  PowRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFile(base + ".out");
-  run.err = ReadFile(base + ".err");
-  return run;
-}
 
 std::vector<std::vector<float>> ParseLines(const std::string& text) {
   std::vector<std::vector<float>> lines;
