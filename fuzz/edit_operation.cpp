@@ -12,6 +12,7 @@
 #include "fuzz/controller_state.h"
 #include "fuzz/fuzz_check.h"
 #include "hostapi/animate.h"
+#include "hostapi/keyed_transform.h"
 #include "hostapi/scene_file.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
@@ -261,6 +262,17 @@ MatrixKeyControl* SourceController(ControllerClass cls, const std::vector<Source
   return source;
 }
 
+// Each key goes to one part in turn: position, rotation (small angles), scale.
+void KeyParts(KeyedTransformControl& keyed, const std::vector<SourceKey>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Matrix3& m = keys[i].value;
+    const Point3 diagonal(m.m[0][0], m.m[1][1], m.m[2][2]);
+    if (i % 3 == 0) keyed.position.SetKey(keys[i].time, m.GetTrans());
+    if (i % 3 == 1) keyed.rotation.SetKey(keys[i].time, Point3(m.m[0][1], m.m[1][2], m.m[2][0]));
+    if (i % 3 == 2) keyed.scale.SetKey(keys[i].time, diagonal);
+  }
+}
+
 ControllerClass OtherClass(ControllerClass cls) {
   return cls == ControllerClass::kLinear ? ControllerClass::kSmooth : ControllerClass::kLinear;
 }
@@ -396,6 +408,7 @@ Operation DecodeEdit(ParameterSource& in, MatrixKeyControl& c, const DecodeLimit
     case 11:
       if (!MayAddKeys(c, limits, 4)) return Removal(in, c);
       op.kind = OperationKind::kResample;
+      op.side = in.Chance(3) ? 1 : 0;  // 1: the host's keyed transform, made of parts
       op.sourceKeys = DecodeSourceKeys(in, c, limits);
       op.value = DecodeMatrix(in, c, limits);
       return op;
@@ -596,6 +609,13 @@ void Apply(const Operation& op, Subject& s, Checks checks) {
       c.RemoveKeys(op.flags);
       break;
     case OperationKind::kResample:
+      if (op.side == 1) {
+        KeyedTransformControl keyed;
+        KeyParts(keyed, op.sourceKeys);
+        c.CopyFrom(&keyed);
+        break;
+      }
+      [[fallthrough]];
     case OperationKind::kPaste: {
       const ControllerClass cls = op.kind == OperationKind::kPaste ? s.cls : OtherClass(s.cls);
       MatrixKeyControl* source = SourceController(cls, op.sourceKeys, op.value);
