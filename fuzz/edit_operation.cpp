@@ -88,8 +88,8 @@ Matrix3 Translation(ParameterSource& in) {
   return TransMatrix(Point3(x, y, z));
 }
 
-float SpecialValue(ParameterSource& in) {
-  static constexpr float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(),
+float AwkwardValue(ParameterSource& in) {
+  static constexpr float kAwkward[] = {std::numeric_limits<float>::quiet_NaN(),
                                        std::numeric_limits<float>::infinity(),
                                        -std::numeric_limits<float>::infinity(),
                                        std::numeric_limits<float>::denorm_min(),
@@ -97,7 +97,7 @@ float SpecialValue(ParameterSource& in) {
                                        -0.0f,
                                        std::numeric_limits<float>::min(),
                                        -1e-30f};
-  return kSpecial[in.Below(8)];
+  return kAwkward[in.Below(8)];
 }
 
 Matrix3 DecodeMatrix(ParameterSource& in, MatrixKeyControl& c, const DecodeLimits& limits,
@@ -157,7 +157,7 @@ Matrix3 DecodeMatrix(ParameterSource& in, MatrixKeyControl& c, const DecodeLimit
     case 14:
       if (limits.adversarial) {
         Matrix3 m = Rotation(in);
-        m.m[in.Below(4)][in.Below(3)] = SpecialValue(in);
+        m.m[in.Below(4)][in.Below(3)] = AwkwardValue(in);
         m.flags = 0;
         return m;
       }

@@ -47,35 +47,35 @@ Matrix3 Keyed(const Matrix3& linear, Point3 translation) {
   return m;
 }
 
-struct KeySpec {
+struct SeedKey {
   TimeValue time;
   Matrix3 value;
 };
 
-std::vector<KeySpec> TurnKeys() {
+std::vector<SeedKey> TurnKeys() {
   return {{0, Matrix3(1)},
           {2400, Keyed(RotAngleAxisMatrix({0, 0, 1}, 0.75f * kPi), {3, 0, 0})},
           {4800, Keyed(ScaleMatrix({1.5f, 0.6f, 1}), {3, 3, 0})},
           {7200, Keyed(RotAngleAxisMatrix({1, 0, 0}, kPi), {0, 3, 1})}};
 }
 
-std::vector<KeySpec> MirrorAndSingularKeys() {
+std::vector<SeedKey> MirrorAndSingularKeys() {
   return {{-4800, ScaleMatrix({-1, 1, 1})},
           {0, ScaleMatrix({1, 1, 0})},
           {160, ScaleMatrix({-1, -1, 1})},
           {9600, Keyed(RotAngleAxisMatrix({1, 1, 1}, 2.0f), {-2, 0, 5})}};
 }
 
-std::vector<KeySpec> EndsOfTimeKeys() {
+std::vector<SeedKey> EndsOfTimeKeys() {
   return {{TIME_NegInfinity, Matrix3(1)},
           {0, RotAngleAxisMatrix({0, 1, 0}, kPi / 2)},
           {TIME_PosInfinity, ScaleMatrix({2, 2, 2})}};
 }
 
 template <class Controller>
-std::vector<uint8_t> SavedController(const std::vector<KeySpec>& keys, bool evaluate) {
+std::vector<uint8_t> SavedController(const std::vector<SeedKey>& keys, bool evaluate) {
   Controller c(0);
-  for (const KeySpec& key : keys) c.SetKeyValue(key.time, key.value);
+  for (const SeedKey& key : keys) c.SetKeyValue(key.time, key.value);
   c.cacheValidity = NEVER;
   if (evaluate) {
     Matrix3 m(1);
@@ -120,9 +120,9 @@ std::vector<uint8_t> HandWrittenStream() {
 }
 
 SceneNode Node(const std::string& name, const char* cls, int before, int after,
-               const std::vector<KeySpec>& keys) {
+               const std::vector<SeedKey>& keys) {
   SceneNode node{name, cls, before, after, {}};
-  for (const KeySpec& key : keys) node.keys.push_back({key.time, key.value, key.time == 0});
+  for (const SeedKey& key : keys) node.keys.push_back({key.time, key.value, key.time == 0});
   return node;
 }
 
