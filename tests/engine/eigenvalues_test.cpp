@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/eigenvalues.h"
 #include "engine/hard_matrices.h"
@@ -172,11 +173,14 @@ TEST(Eigenvalues, ImaginaryPartsAreExactlyOppositeInThePair) {
 TEST(Eigenvalues, ResolvedFlag) {
   // A rotation by theta about z counts as resolved for theta >= 1.6e-7 rad: |Q| ~ theta^2/3
   // against 1e-15 N with N ~ 9. In float, cos(theta) rounds to 1 for these angles.
+  // Solved about the roots' mean, the cubic sees the spread itself, so smaller angles are
+  // resolved too: the shifted Q is -theta^2/3 against 1e-15 Ns with Ns ~ 3 theta^2.
   EXPECT_TRUE(Eigen(hard::Make({1, 2e-7f, 0, -2e-7f, 1, 0, 0, 0, 1, 0, 0, 0})).resolved);
-  EXPECT_FALSE(Eigen(hard::Make({1, 1e-7f, 0, -1e-7f, 1, 0, 0, 0, 1, 0, 0, 0})).resolved);
+  EXPECT_TRUE(Eigen(hard::Make({1, 1e-7f, 0, -1e-7f, 1, 0, 0, 0, 1, 0, 0, 0})).resolved);
   EXPECT_TRUE(Eigen(hard::Make({1, 1e-4f, 0, -1e-4f, 1, 0, 0, 0, 1, 0, 0, 0})).resolved);
-  // A triangular Jordan block of size 3: Q = 0 exactly, unresolved.
+  // A triangular Jordan block of size 3 and the identity: Q = 0 exactly, unresolved.
   EXPECT_FALSE(Eigen(hard::Make({1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0})).resolved);
+  EXPECT_FALSE(Eigen(hard::Make({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})).resolved);
   // Distinct and well separated roots.
   EXPECT_TRUE(Eigen(hard::Make({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0})).resolved);
   EXPECT_TRUE(Eigen(hard::AxisRotation(0, 10)).resolved);
@@ -190,8 +194,66 @@ TEST(Eigenvalues, ResolvedFlag) {
     const double N = d * d + 3.0 * ((std::fabs(double(m.m[2][1]) * m.m[1][2]) +
                                      std::fabs(double(m.m[1][0]) * m.m[0][1])) +
                                     std::fabs(double(m.m[2][0]) * m.m[0][2]));
+    ASSERT_FALSE(SolvesAboutTheMean(m));
     EXPECT_EQ(Eigen(m).resolved, std::fabs(q.Q) > 1e-15 * N);
   }
+}
+
+// Near a triple root the closed form on the matrix itself has errors of the order of the cube
+// root of the rounding; solved about the roots' float-rounded mean, the shifted diagonal is
+// exact and the roots come out to the rounding of the spread.
+struct NearTripleCase {
+  const char* name;
+  Matrix3 m;
+  Complex expected[3];  // entries 1-3, compared up to order within the pair
+  double tolerance;
+};
+
+TEST(Eigenvalues, NearTripleRootsAreSolvedAboutTheirMean) {
+  // cos(1e-4) rounds to 1 in float, so the rotation's eigenvalues are exactly 1 +- s i.
+  const float s = float(std::sin(1e-4));
+  const NearTripleCase cases[] = {
+      {"scalar 1", hard::Make({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), {{1, 0}, {1, 0}, {1, 0}}, 0},
+      {"scalar 1.5",
+       hard::Make({1.5f, 0, 0, 0, 1.5f, 0, 0, 0, 1.5f, 0, 0, 0}),
+       {{1.5, 0}, {1.5, 0}, {1.5, 0}},
+       0},
+      {"Jordan block of size 3",
+       hard::Make({2, 1, 0, 0, 2, 1, 0, 0, 2, 0, 0, 0}),
+       {{2, 0}, {2, 0}, {2, 0}},
+       0},
+      {"Jordan block of size 2",
+       hard::Make({0.75f, 0.5f, 0, 0, 0.75f, 0, 0, 0, 0.75f, 0, 0, 0}),
+       {{0.75, 0}, {0.75, 0}, {0.75, 0}},
+       0},
+      {"rotation by 1e-4 about z",
+       hard::Make({1, s, 0, -s, 1, 0, 0, 0, 1, 0, 0, 0}),
+       {{1, 0}, {1, s}, {1, -s}},
+       1e-15},
+  };
+  for (const NearTripleCase& t : cases) {
+    EXPECT_TRUE(SolvesAboutTheMean(t.m)) << t.name;
+    const Result r = Eigen(t.m);
+    EXPECT_TRUE(SameBits(r.ev[0].re, 1.0)) << t.name;
+    ExpectNear(r.ev[1], t.expected[0].re, t.expected[0].im, t.tolerance);
+    // The pair's sign of the imaginary part is the formula's own.
+    const int first = r.ev[2].im >= 0 ? 2 : 3;
+    ExpectNear(r.ev[first], t.expected[1].re, t.expected[1].im, t.tolerance);
+    ExpectNear(r.ev[5 - first], t.expected[2].re, t.expected[2].im, t.tolerance);
+  }
+}
+
+TEST(Eigenvalues, SolvesAboutTheMeanOnlyForClusteredRoots) {
+  // Rotations up to about 5e-3 rad cluster; distinct roots, mirrors and third turns do not
+  // (a turn by 120 degrees has Q = 0 but R far from 0).
+  EXPECT_TRUE(SolvesAboutTheMean(hard::AxisRotation(1, 0.1)));
+  EXPECT_FALSE(SolvesAboutTheMean(hard::AxisRotation(1, 1.0)));
+  EXPECT_FALSE(SolvesAboutTheMean(hard::AxisRotation(2, 120)));
+  EXPECT_FALSE(SolvesAboutTheMean(hard::Make({-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})));
+  EXPECT_FALSE(SolvesAboutTheMean(hard::Make({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0})));
+  EXPECT_FALSE(SolvesAboutTheMean(hard::Make({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(SolvesAboutTheMean(hard::Make({1, 0, 0, 0, nan, 0, 0, 0, 1, 0, 0, 0})));
 }
 
 TEST(Eigenvalues, NaNAndInfinityRunThrough) {

@@ -9,11 +9,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "corpus_inputs.h"
+#include "engine/eigenvalues.h"
 #include "power_corpus.h"
 
 namespace {
@@ -98,6 +101,38 @@ TEST(RegressionCorpus, StoredInputsAreTheGeneratorsInputs) {
   EXPECT_EQ(differing, 0u);
 }
 
+// The class of corpus input i, in the order the generator makes them.
+std::string InputClass(std::size_t i) {
+  static const char* const kFamilies[] = {
+      "half turn",     "point reflection", "defective", "negative Jordan block", "singular",
+      "near identity", "mirror",           "extreme",   "equal scales"};
+  const std::size_t hardCount = hard::Table().size();
+  if (i < hardCount) return "hard table";
+  if (i < hardCount + 1600) return "random affine";
+  if (i < hardCount + 2400) return "benchmark mix";
+  return kFamilies[(i - hardCount - 2400) % 9];
+}
+
+// Writing the corpus again reports which results changed, by class of input, so that the
+// commit that stores them can say so; results of inputs that the eigenvalue solve treats as
+// ordinary must not change.
+void ReportChanges(const corpus::Corpus& stored, const corpus::Corpus& fresh) {
+  std::map<std::string, std::size_t> changedByClass;
+  std::size_t changed = 0;
+  const std::size_t perInput = corpus::kModes * fresh.exponents.size();
+  for (std::size_t i = 0; i < fresh.inputs.size(); ++i)
+    for (std::size_t j = 0; j < perInput; ++j) {
+      Mismatches m;
+      Compare(stored.results[i * perInput + j], fresh.results[i * perInput + j], "", m);
+      if (m.results == 0) continue;
+      ++changed;
+      ++changedByClass[InputClass(i)];
+      EXPECT_TRUE(SolvesAboutTheMean(fresh.inputs[i])) << "input " << i << " changed";
+    }
+  std::printf("%zu of %zu results changed\n", changed, fresh.results.size());
+  for (const auto& [name, count] : changedByClass) std::printf("  %s: %zu\n", name.c_str(), count);
+}
+
 TEST(RegressionCorpus, WriteWhenAsked) {
   const char* path = std::getenv("XF_WRITE_CORPUS");
   if (path == nullptr || *path == '\0') GTEST_SKIP() << "XF_WRITE_CORPUS names no file";
@@ -105,6 +140,10 @@ TEST(RegressionCorpus, WriteWhenAsked) {
   c.inputs = corpus::Inputs();
   c.exponents = corpus::Exponents();
   c.results = corpus::Compute(c.inputs, c.exponents);
+  corpus::Corpus stored;
+  if (corpus::Read(path, stored) && stored.inputs.size() == c.inputs.size() &&
+      stored.exponents == c.exponents)
+    ReportChanges(stored, c);
   ASSERT_TRUE(corpus::Write(path, c)) << path;
 }
 
