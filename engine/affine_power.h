@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/affine64.h"
 #include "hostapi/matrix3.h"
 
 // Stores the power mode for the calls that follow (0: negative eigenvalues become real
@@ -15,3 +16,11 @@ void AffinePowInPlace(Matrix3& m, double u);
 
 // m := m^u by eigen-decomposition of the embedded matrix, block by block in Jordan form.
 void AffinePowCore(Matrix3& m, double u);
+
+// source^u with every step in double and no rounding to float in or out: for chains of
+// powers and products whose intermediates a float cannot hold. For a widened float input the
+// result agrees with the float entry's to that entry's rounding.
+Affine64 AffinePow(const Affine64& source, double u);
+
+// The same core on a double affine map, in place.
+void AffinePowCore(Affine64& m, double u);

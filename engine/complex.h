@@ -28,16 +28,26 @@ struct Complex {
   Complex& operator/=(const Complex& b);
 };
 
-inline Complex operator+(const Complex& a, const Complex& b) { return {a.re + b.re, a.im + b.im}; }
-inline Complex operator-(const Complex& a, const Complex& b) { return {a.re - b.re, a.im - b.im}; }
-inline Complex operator-(const Complex& a) { return {-a.re, -a.im}; }
+inline Complex operator+(const Complex& a, const Complex& b) {
+  return {a.re + b.re, a.im + b.im};
+}
+inline Complex operator-(const Complex& a, const Complex& b) {
+  return {a.re - b.re, a.im - b.im};
+}
+inline Complex operator-(const Complex& a) {
+  return {-a.re, -a.im};
+}
 
 // Textbook product: (a.re b.re - a.im b.im) + (a.re b.im + a.im b.re) i.
 inline Complex operator*(const Complex& a, const Complex& b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
-inline Complex operator*(const Complex& a, double s) { return {a.re * s, a.im * s}; }
-inline Complex operator*(double s, const Complex& a) { return {s * a.re, s * a.im}; }
+inline Complex operator*(const Complex& a, double s) {
+  return {a.re * s, a.im * s};
+}
+inline Complex operator*(double s, const Complex& a) {
+  return {s * a.re, s * a.im};
+}
 
 // Smith's division: divide through by the larger part of the divisor, so that no product of
 // two parts of the divisor is formed; a tie between the parts takes the first branch. A
@@ -56,8 +66,12 @@ inline Complex operator/(const Complex& a, const Complex& b) {
   return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
 }
 
-inline Complex& Complex::operator*=(const Complex& b) { return *this = *this * b; }
-inline Complex& Complex::operator/=(const Complex& b) { return *this = *this / b; }
+inline Complex& Complex::operator*=(const Complex& b) {
+  return *this = *this * b;
+}
+inline Complex& Complex::operator/=(const Complex& b) {
+  return *this = *this / b;
+}
 
 // Magnitude without intermediate overflow or underflow. With one part zero, hypot returns
 // the other's absolute value exactly; that case, frequent in the engine, skips the call.

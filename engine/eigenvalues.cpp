@@ -101,6 +101,10 @@ void MergeNoiseSplitTriple(Complex mu[3]) {
 }  // namespace
 
 bool ComputeEigenvalues(const Matrix3& mat, Complex eigenvalues[4]) {
+  return ComputeEigenvalues(Widen(mat), eigenvalues);
+}
+
+bool ComputeEigenvalues(const Affine64& mat, Complex eigenvalues[4]) {
   const double m00 = mat.m[0][0], m01 = mat.m[0][1], m02 = mat.m[0][2];
   const double m10 = mat.m[1][0], m11 = mat.m[1][1], m12 = mat.m[1][2];
   const double m20 = mat.m[2][0], m21 = mat.m[2][1], m22 = mat.m[2][2];
@@ -130,9 +134,11 @@ bool ComputeEigenvalues(const Matrix3& mat, Complex eigenvalues[4]) {
 }
 
 bool SolvesAboutTheMean(const Matrix3& mat) {
-  const double m00 = mat.m[0][0], m01 = mat.m[0][1], m02 = mat.m[0][2];
-  const double m10 = mat.m[1][0], m11 = mat.m[1][1], m12 = mat.m[1][2];
-  const double m20 = mat.m[2][0], m21 = mat.m[2][1], m22 = mat.m[2][2];
+  const Affine64 w = Widen(mat);
+  const double(*m)[3] = w.m;
+  const double m00 = m[0][0], m01 = m[0][1], m02 = m[0][2];
+  const double m10 = m[1][0], m11 = m[1][1], m12 = m[1][2];
+  const double m20 = m[2][0], m21 = m[2][1], m22 = m[2][2];
   const CubicRoots cubic = ClosedFormRoots(m00, m01, m02, m10, m11, m12, m20, m21, m22);
   return CubicNearTripleRoot(cubic, CancellationBound(m00, m01, m02, m10, m11, m12, m20, m21, m22));
 }

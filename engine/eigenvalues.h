@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/affine64.h"
 #include "engine/complex.h"
 #include "hostapi/matrix3.h"
 
@@ -9,6 +10,8 @@
 // rounding is relative to their spread. Returns `resolved`: whether the cubic's roots are separated
 // well enough above the rounding of its coefficients that imaginary parts from 1e-6 up are genuine.
 bool ComputeEigenvalues(const Matrix3& m, Complex eigenvalues[4]);
+// The same for a linear part held in double.
+bool ComputeEigenvalues(const Affine64& m, Complex eigenvalues[4]);
 
 // Whether ComputeEigenvalues solves m's cubic again about the roots' mean: the three roots lie
 // closer together than the closed form on m itself can resolve.

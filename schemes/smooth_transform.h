@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/matrix_key_control.h"
+#include "schemes/blend_factors.h"
 #include "schemes/segment_table.h"
 
 // "Smooth Transform": every key gets a velocity from itself and its neighbours; inside a
@@ -26,6 +27,15 @@ class SmoothTransform : public MatrixKeyControl {
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
 
+  // How a segment blends its carried keys: in float; in double, where float roundings next
+  // to the keys would be magnified past what a float holds (fast turns with shear); or along
+  // the plain power path, where even double cannot hold the cancellation.
+  enum class BlendPath { kFloat, kDouble, kLinear };
+  // The path segment i takes (keys i-1 to i+2 of one handedness); decided once per segment.
+  BlendPath SegmentBlendPath(int i) const;
+  // Segment i at s seconds along the given path, whatever the decision would be.
+  Matrix3 EvalSegmentOn(BlendPath path, int i, double s) const;
+
   // Entry i: the velocity V_i of key i (acting on the right for even i, on the left for odd).
   SegmentTable segments;
 
@@ -43,4 +53,6 @@ class SmoothTransform : public MatrixKeyControl {
   Matrix3 LinearPath(int i, double u) const;
   // The trigonometric blend of segment i's two carried end keys.
   Matrix3 Blend(int i, double s, double duration) const;
+  Matrix3 BlendOn(BlendPath path, const BlendFactors<Matrix3>& f, int i, double s,
+                  double duration) const;
 };
