@@ -1,0 +1,138 @@
+#include "engine/power_decomposition.h"
+
+#include <cmath>
+
+#include "engine/block_power.h"
+#include "engine/eigenvalue_order.h"
+#include "engine/eigenvalues.h"
+#include "engine/jordan_decoupling.h"
+#include "engine/power_state.h"
+#include "reduction/triangular_reduction.h"
+
+namespace {
+
+// A Jordan block runs on while the superdiagonal link exceeds this (the links are 1 or 0).
+constexpr double kBlockLinkAbove = 0.5;
+
+// Raises every diagonal block of the Jordan form T to the power u.
+void PowerEachBlock(ComplexMatrix4& T, double u) {
+  int first = 0;
+  do {
+    int end = first + 1;
+    while (end < 4 && T(end - 1, end).re > kBlockLinkAbove) ++end;
+    JordanBlockPower(T, first, end, u);
+    first = end;
+  } while (first != 4);
+}
+
+// The column-vector embedding of an affine map: the linear part transposed, the translation
+// as column 3, row 3 = (0, 0, 0, 1).
+ComplexMatrix4 Embed(const Affine64& m) {
+  ComplexMatrix4 T;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) T(r, c) = Complex(m.m[c][r], 0.0);
+  T(3, 0) = Complex(0.0, 0.0);
+  T(3, 1) = Complex(0.0, 0.0);
+  T(3, 2) = Complex(0.0, 0.0);
+  T(3, 3) = Complex(1.0, 0.0);
+  return T;
+}
+
+Affine64 RealParts(const ComplexMatrix4& T) {
+  Affine64 m;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) m.m[c][r] = T(r, c).re;
+  return m;
+}
+
+// About 1 for a short translation, about its length for a long one. Which NaN a sum or
+// product of two NaNs keeps is the compiler's choice of operand order on x86, so where a NaN
+// meets a NaN the one kept is written out: the exponential's here, the scaled translation's
+// in ScaleBack.
+double TranslationScale(double tx, double ty, double tz) {
+  const double length = std::sqrt(((0.0 + tx * tx) + ty * ty) + tz * tz);
+  const double e = std::exp(-length);
+  return std::isnan(e) ? e : length + e;
+}
+
+float ScaleBack(double c, float t) {
+  const double wide = t;
+  return static_cast<float>(std::isnan(wide) ? wide : c * wide);
+}
+
+}  // namespace
+
+void DecomposeCore(const Affine64& m, PowerDecomposition& d) {
+  Complex eigenvalues[4] = {};
+  d.T = Embed(m);
+  d.Pinv.SetIdentity(1);
+  d.P.SetIdentity(1);
+
+  const bool resolved = ComputeEigenvalues(m, eigenvalues);
+  // Imaginary parts that the closed form resolves above its rounding are genuine.
+  ImagZero = resolved ? kImagZeroResolved : kImagZeroUnresolved;
+  SortEigenvalues(eigenvalues);
+  ReduceToTriangular(d.T, d.Pinv, d.P, eigenvalues);
+  ResetLinkScale();
+  DecoupleBlocks(d.T, d.Pinv, d.P);
+
+  d.imagZero = ImagZero;
+  for (int k = 0; k < 4; ++k) d.linkScale[k] = NegativePairState.linkScale[k];
+  ResetLinkScale();
+  ImagZero = kImagZeroUnresolved;
+}
+
+Affine64 RaiseCore(const PowerDecomposition& d, double u) {
+  ImagZero = d.imagZero;
+  for (int k = 0; k < 4; ++k) NegativePairState.linkScale[k] = d.linkScale[k];
+  NegativePairState.negCount = 0;
+  NegativePairState.pairBlock = 0;
+  ComplexMatrix4 T = d.T;
+  PowerEachBlock(T, u);
+  FixUpNegativePairs(T);
+  ResetLinkScale();
+
+  PreMultiply(d.P, T);
+  PostMultiply(T, d.Pinv);
+  ImagZero = kImagZeroUnresolved;
+  return RealParts(T);
+}
+
+void DecomposeAffine(const Matrix3& source, PowerDecomposition& d) {
+  const float* t = source.m[3];
+  d.translationScale = TranslationScale(t[0], t[1], t[2]);
+  d.flags = source.flags & ~Matrix3::IDENT_BITS;
+  // The float entry rounds the scaled translation to float before the core. It is stored
+  // in a float on purpose: GCC 12's vectoriser drops a float rounding whose result goes
+  // straight into a double.
+  Matrix3 scaled = source;
+  for (int k = 0; k < 3; ++k)
+    scaled.m[3][k] = static_cast<float>(static_cast<double>(t[k]) / d.translationScale);
+  DecomposeCore(Widen(scaled), d);
+}
+
+Matrix3 RaiseAffine(const PowerDecomposition& d, double u) {
+  Matrix3 result = Narrow(RaiseCore(d, u));
+  result.flags = d.flags;
+  float* t = result.m[3];
+  for (int k = 0; k < 3; ++k) t[k] = ScaleBack(d.translationScale, t[k]);
+  return result;
+}
+
+void DecomposeAffine(const Affine64& source, PowerDecomposition& d) {
+  const double* t = source.m[3];
+  d.translationScale = TranslationScale(t[0], t[1], t[2]);
+  d.flags = 0;
+  Affine64 scaled = source;
+  for (int k = 0; k < 3; ++k) scaled.m[3][k] = t[k] / d.translationScale;
+  DecomposeCore(scaled, d);
+}
+
+Affine64 RaiseAffine64(const PowerDecomposition& d, double u) {
+  Affine64 result = RaiseCore(d, u);
+  for (int k = 0; k < 3; ++k) {
+    const double t = result.m[3][k];
+    result.m[3][k] = std::isnan(t) ? t : d.translationScale * t;
+  }
+  return result;
+}
