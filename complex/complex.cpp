@@ -1,4 +1,4 @@
-#include "engine/complex.h"
+#include "complex/complex.h"
 
 #include <cmath>
 #include <limits>

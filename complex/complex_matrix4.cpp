@@ -1,4 +1,4 @@
-#include "engine/complex_matrix4.h"
+#include "complex/complex_matrix4.h"
 
 void ComplexMatrix4::SetIdentity(int identity) {
   for (int r = 0; r < 4; ++r)

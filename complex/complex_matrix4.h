@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex.h"
+#include "complex/complex.h"
 #include "hostapi/matrix3.h"
 
 // A 4x4 row-major matrix of Complex: element (r, c) is e[4r + c]. A plain value that owns no

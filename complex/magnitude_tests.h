@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/complex.h"
+#include "complex/complex.h"
 
 // The engine's threshold tests on magnitudes, each NaN rule written once. A NaN magnitude
 // counts as small: it is below every threshold and above none.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "complex/complex_matrix4.h"
 #include "engine/block_power.h"
-#include "engine/complex_matrix4.h"
 #include "engine/eigenvalue_order.h"
 #include "engine/eigenvalues.h"
 #include "engine/jordan_decoupling.h"

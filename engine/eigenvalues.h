@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex.h"
+#include "complex/complex.h"
 #include "hostapi/matrix3.h"
 
 // The four eigenvalues of m's embedded 4x4 matrix, unsorted: entry 0 is 1 (the homogeneous

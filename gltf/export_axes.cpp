@@ -1,4 +1,4 @@
-#include "tools/xfhost/export_axes.h"
+#include "gltf/export_axes.h"
 
 namespace gltf_export {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "gltf/export_linear3.h"
 #include "hostapi/matrix3.h"
-#include "tools/xfhost/export_linear3.h"
 
 namespace gltf_export {
 

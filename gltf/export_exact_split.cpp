@@ -1,4 +1,4 @@
-#include "tools/xfhost/export_exact_split.h"
+#include "gltf/export_exact_split.h"
 
 #include <algorithm>
 #include <vector>

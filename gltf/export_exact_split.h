@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "tools/xfhost/export_linear3.h"
-#include "tools/xfhost/export_quaternion.h"
-#include "tools/xfhost/export_svd3.h"
+#include "gltf/export_linear3.h"
+#include "gltf/export_quaternion.h"
+#include "gltf/export_svd3.h"
 
 namespace gltf_export {
 

@@ -1,8 +1,8 @@
-#include "tools/xfhost/export_flat_split.h"
+#include "gltf/export_flat_split.h"
 
 #include <algorithm>
 
-#include "tools/xfhost/export_svd3.h"
+#include "gltf/export_svd3.h"
 
 namespace gltf_export {
 

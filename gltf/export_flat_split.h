@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/xfhost/export_linear3.h"
-#include "tools/xfhost/export_quaternion.h"
+#include "gltf/export_linear3.h"
+#include "gltf/export_quaternion.h"
 
 namespace gltf_export {
 

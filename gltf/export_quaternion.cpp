@@ -1,4 +1,4 @@
-#include "tools/xfhost/export_quaternion.h"
+#include "gltf/export_quaternion.h"
 
 namespace gltf_export {
 

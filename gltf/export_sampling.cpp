@@ -1,10 +1,10 @@
-#include "tools/xfhost/export_sampling.h"
+#include "gltf/export_sampling.h"
 
 #include <cmath>
 
-#include "tools/xfhost/export_exact_split.h"
-#include "tools/xfhost/export_flat_split.h"
-#include "tools/xfhost/export_times.h"
+#include "gltf/export_exact_split.h"
+#include "gltf/export_flat_split.h"
+#include "gltf/export_times.h"
 
 using namespace gltf_export;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/xfhost/gltf_document.h"
-#include "tools/xfhost/live_scene.h"
+#include "gltf/gltf_document.h"
+#include "scene/live_scene.h"
 
 // Where the one-node form strays furthest from a node's motion, when it strays at all.
 struct FlatStray {

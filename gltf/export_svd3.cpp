@@ -1,4 +1,4 @@
-#include "tools/xfhost/export_svd3.h"
+#include "gltf/export_svd3.h"
 
 #include <algorithm>
 #include <utility>

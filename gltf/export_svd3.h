@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/xfhost/export_linear3.h"
+#include "gltf/export_linear3.h"
 
 namespace gltf_export {
 

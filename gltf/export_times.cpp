@@ -1,4 +1,4 @@
-#include "tools/xfhost/export_times.h"
+#include "gltf/export_times.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tools/xfhost/gltf_cube.h"
+#include "gltf/gltf_cube.h"
 
 namespace gltf_export {
 

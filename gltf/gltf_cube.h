@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/xfhost/export_axes.h"
+#include "gltf/export_axes.h"
 
 namespace gltf_export {
 

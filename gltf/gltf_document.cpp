@@ -1,4 +1,4 @@
-#include "tools/xfhost/gltf_document.h"
+#include "gltf/gltf_document.h"
 
 #include <tiny_gltf.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "gltf/gltf_cube.h"
 #include "hostapi/scene_file.h"
-#include "tools/xfhost/gltf_cube.h"
 
 namespace gltf_export {
 

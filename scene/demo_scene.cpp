@@ -1,4 +1,4 @@
-#include "tools/xfhost/demo_scene.h"
+#include "scene/demo_scene.h"
 
 #include <numbers>
 

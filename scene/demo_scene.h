@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 // The demo's scene: one node per controller class, both through the same keys, chosen to show
 // what a matrix power path does that decomposed interpolation cannot: a turn above 90 degrees,

@@ -1,4 +1,4 @@
-#include "tools/xfhost/live_scene.h"
+#include "scene/live_scene.h"
 
 #include <cstring>
 

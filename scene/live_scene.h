@@ -8,7 +8,7 @@
 #include "hostapi/control.h"
 #include "hostapi/module_loader.h"
 #include "hostapi/scene_stream.h"
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 // A scene whose nodes hold live controllers of the module, created through its class
 // descriptors and driven only through the host's controller interface.

@@ -1,9 +1,9 @@
-#include "tools/xfhost/scene_io.h"
+#include "scene/scene_io.h"
 
 #include <utility>
 
 #include "hostapi/scene_file.h"
-#include "tools/xfhost/scene_json.h"
+#include "scene/scene_json.h"
 
 namespace {
 

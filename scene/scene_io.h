@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xfhost/live_scene.h"
+#include "scene/live_scene.h"
 
 // Reads a scene JSON file or a scene file (told apart by their first bytes) into live
 // controllers. False with `error` naming the file and what is wrong (the JSON path, or the

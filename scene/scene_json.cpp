@@ -1,4 +1,4 @@
-#include "tools/xfhost/scene_json.h"
+#include "scene/scene_json.h"
 
 #include <charconv>
 #include <cmath>

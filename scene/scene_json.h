@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 // Reads a scene from JSON text. On bad input returns false with `error` naming `fileName`,
 // the JSON path of the offending value (nodes[0].keys[2].matrix[1][2]) and what was expected.

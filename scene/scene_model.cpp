@@ -1,4 +1,4 @@
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 namespace {
 const char* const kOutOfRangeNames[] = {"constant", "cycle",    "loop",           "ping-pong",

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/complex.h"
-#include "engine/complex_matrix4.h"
+#include "complex/complex.h"
+#include "complex/complex_matrix4.h"
 #include "engine/hard_matrices.h"
 
 namespace {

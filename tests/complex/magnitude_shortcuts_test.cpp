@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/magnitude_tests.h"
+#include "complex/magnitude_tests.h"
 
 namespace {
 

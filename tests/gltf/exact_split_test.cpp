@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "export/export_test_maps.h"
-#include "tools/xfhost/export_exact_split.h"
+#include "gltf/export_exact_split.h"
+#include "gltf/export_test_maps.h"
 
 namespace gltf_export {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "export/export_test_maps.h"
-#include "tools/xfhost/export_axes.h"
+#include "gltf/export_axes.h"
+#include "gltf/export_test_maps.h"
 
 namespace gltf_export {
 namespace {

@@ -4,8 +4,8 @@
 #include <numbers>
 #include <string>
 
-#include "tools/xfhost/export_linear3.h"
-#include "tools/xfhost/export_quaternion.h"
+#include "gltf/export_linear3.h"
+#include "gltf/export_quaternion.h"
 
 namespace gltf_export {
 

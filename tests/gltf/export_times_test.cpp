@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/xfhost/export_times.h"
+#include "gltf/export_times.h"
 
 namespace gltf_export {
 namespace {

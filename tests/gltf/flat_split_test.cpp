@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "export/export_test_maps.h"
-#include "tools/xfhost/export_flat_split.h"
+#include "gltf/export_flat_split.h"
+#include "gltf/export_test_maps.h"
 
 namespace gltf_export {
 namespace {
