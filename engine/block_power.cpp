@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/magnitude_tests.h"
+#include "complex/magnitude_tests.h"
 #include "engine/power_state.h"
 
 namespace {

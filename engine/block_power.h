@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex_matrix4.h"
+#include "complex/complex_matrix4.h"
 
 // Imaginary part below ImagZero in magnitude and a negative real part; a NaN part passes
 // its test.

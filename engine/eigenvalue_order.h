@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex.h"
+#include "complex/complex.h"
 
 // -1 when a comes before b, +1 when after, 0 when neither: negative reals last, then larger
 // magnitude, larger real part and larger imaginary part first, each beyond a tolerance of

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "complex/complex.h"
 #include "engine/affine64.h"
-#include "engine/complex.h"
 #include "hostapi/matrix3.h"
 
 // The four eigenvalues of m's embedded 4x4 matrix, unsorted: entry 0 is 1 (the homogeneous

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/magnitude_tests.h"
+#include "complex/magnitude_tests.h"
 #include "engine/power_state.h"
 
 namespace {

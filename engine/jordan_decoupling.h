@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex_matrix4.h"
+#include "complex/complex_matrix4.h"
 
 // Thresholds on complex magnitudes, all absolute.
 constexpr double kCleanBelow = 1e-6;     // entries of T below it are noise and cleared

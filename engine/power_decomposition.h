@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "complex/complex_matrix4.h"
 #include "engine/affine64.h"
-#include "engine/complex_matrix4.h"
 #include "hostapi/matrix3.h"
 
 // The part of a power that does not depend on the exponent: the embedded matrix reduced to

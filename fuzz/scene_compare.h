@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 // Same ticks per frame, and node for node the same name, class, out-of-range types and keys
 // (time, the 12 elements bit for bit, selection). The matrices' flags words are not compared:

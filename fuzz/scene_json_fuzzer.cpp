@@ -11,8 +11,8 @@
 #include "fuzz/module_under_test.h"
 #include "fuzz/scene_compare.h"
 #include "hostapi/scene_file.h"
-#include "tools/xfhost/scene_io.h"
-#include "tools/xfhost/scene_json.h"
+#include "scene/scene_io.h"
+#include "scene/scene_json.h"
 
 namespace {
 

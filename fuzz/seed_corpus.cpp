@@ -15,11 +15,11 @@
 #include "fuzz/module_under_test.h"
 #include "fuzz/parameter_source.h"
 #include "hostapi/scene_file.h"
+#include "scene/demo_scene.h"
+#include "scene/live_scene.h"
+#include "scene/scene_json.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
-#include "tools/xfhost/demo_scene.h"
-#include "tools/xfhost/live_scene.h"
-#include "tools/xfhost/scene_json.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
 #include "python/scene_state.h"
-#include "tools/xfhost/scene_model.h"
+#include "scene/scene_model.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "python/module_locator.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
-#include "tools/xfhost/scene_io.h"
-#include "tools/xfhost/scene_json.h"
+#include "scene/scene_io.h"
+#include "scene/scene_json.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "hostapi/module_loader.h"
-#include "tools/xfhost/live_scene.h"
+#include "scene/live_scene.h"
 
 namespace py = pybind11;
 

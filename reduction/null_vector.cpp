@@ -1,6 +1,6 @@
 #include "reduction/null_vector.h"
 
-#include "engine/magnitude_tests.h"
+#include "complex/magnitude_tests.h"
 
 // The Golub-Reinsch singular value decomposition with the Hermitian products of a unitary
 // decomposition: a complex-orthogonal one cannot reduce the isotropic columns (x.x = 0) of a

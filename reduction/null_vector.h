@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex_matrix4.h"
+#include "complex/complex_matrix4.h"
 
 // For the m x m block (m = 2..4) in B's top-left corner, the right singular vector of the
 // smallest singular value, scaled so that its largest component is 1; `pivot` is that

@@ -1,6 +1,6 @@
 #include "reduction/triangular_reduction.h"
 
-#include "engine/magnitude_tests.h"
+#include "complex/magnitude_tests.h"
 
 #include "reduction/null_vector.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/complex_matrix4.h"
+#include "complex/complex_matrix4.h"
 
 // Reduces T to upper triangular form with exactly `eigenvalues` on its diagonal and exact
 // zeros below it, such that the matrix passed in (after cleaning entries below 1e-6) equals

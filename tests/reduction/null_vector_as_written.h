@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "engine/complex.h"
-#include "engine/complex_matrix4.h"
+#include "complex/complex.h"
+#include "complex/complex_matrix4.h"
 #include "reduction/null_vector.h"
 
 namespace as_written {

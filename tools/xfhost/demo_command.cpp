@@ -5,12 +5,12 @@
 #include <string>
 
 #include "hostapi/scene_file.h"
+#include "scene/demo_scene.h"
+#include "scene/scene_io.h"
+#include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
-#include "tools/xfhost/demo_scene.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/render.h"
-#include "tools/xfhost/scene_io.h"
-#include "tools/xfhost/scene_json.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "gltf/export_sampling.h"
+#include "gltf/export_times.h"
+#include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
-#include "tools/xfhost/export_sampling.h"
-#include "tools/xfhost/export_times.h"
 #include "tools/xfhost/module_session.h"
-#include "tools/xfhost/scene_io.h"
 
 namespace {
 

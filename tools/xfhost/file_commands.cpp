@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <string>
 
+#include "scene/scene_io.h"
+#include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
-#include "tools/xfhost/scene_io.h"
-#include "tools/xfhost/scene_json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/xfhost/live_scene.h"
+#include "scene/live_scene.h"
 
 // A picture of the motion: a unit cube with its axes drawn at sampled times as a fading trail,
 // the keys emphasised, and under it each node's track view strip as its controller draws it.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "complex/complex.h"
+#include "hostapi/matrix3.h"
+
+// A 4x4 row-major matrix of Complex: element (r, c) is e[4r + c]. A plain value that owns no
+// heap memory; a default-constructed one is the identity.
+struct ComplexMatrix4 {
+  Complex e[16];
+
+  ComplexMatrix4() { SetIdentity(1); }
+
+  Complex& operator()(int r, int c) { return e[4 * r + c]; }
+  const Complex& operator()(int r, int c) const { return e[4 * r + c]; }
+
+  // Identity when `identity` is nonzero, else all zeros.
+  void SetIdentity(int identity);
+  // Embeds m in the column-vector convention: the linear part transposed, the translation
+  // as column 3, row 3 = (0, 0, 0, 1). The flags word is ignored.
+  void FromMatrix3(const Matrix3& m);
+  // Writes the real parts of rows 0-2 back into m's 4x3 elements, rounded to float; row 3,
+  // the imaginary parts and m's flags word are left alone.
+  void ToMatrix3(Matrix3& m) const;
+};
+
+// out = left x right; out must be neither operand.
+void Multiply(ComplexMatrix4& out, const ComplexMatrix4& left, const ComplexMatrix4& right);
+// target := left x target.
+void PreMultiply(const ComplexMatrix4& left, ComplexMatrix4& target);
+// target := target x right.
+void PostMultiply(ComplexMatrix4& target, const ComplexMatrix4& right);

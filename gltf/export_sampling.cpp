@@ -1,0 +1,126 @@
+#include "gltf/export_sampling.h"
+
+#include <cmath>
+
+#include "gltf/export_exact_split.h"
+#include "gltf/export_flat_split.h"
+#include "gltf/export_times.h"
+
+using namespace gltf_export;
+
+namespace {
+
+// Beyond this share of (1 + the largest entry), the one-node form is said to stray.
+constexpr double kFlatTolerance = 1e-4;
+
+class ChannelWriter {
+ public:
+  ChannelWriter(const std::string& node, int64_t time, std::string& error)
+      : node_(node), time_(time), error_(error) {}
+
+  void Add(std::vector<float>& to, const Vec3& v) {
+    for (double x : v) Put(to, x);
+  }
+  void Add(std::vector<float>& to, const Quaternion& q) {
+    for (double x : {q.x, q.y, q.z, q.w}) Put(to, x);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  void Put(std::vector<float>& to, double x) {
+    const float f = float(x);
+    if (!std::isfinite(f) && ok_) {
+      ok_ = false;
+      error_ = "node \"" + node_ + "\" at " + std::to_string(time_) +
+               " ticks: a value is too large for a glTF float";
+    }
+    to.push_back(f);
+  }
+
+  const std::string& node_;
+  int64_t time_;
+  std::string& error_;
+  bool ok_ = true;
+};
+
+bool Finite(const Matrix3& m) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (!std::isfinite(m.m[r][c])) return false;
+  return true;
+}
+
+// The node's matrix at every time, through its controller, in glTF's axes.
+bool Evaluate(const LiveScene::Node& node, const std::vector<int64_t>& times, UpAxis up,
+              std::vector<Affine>& maps, std::string& error) {
+  for (int64_t t : times) {
+    const Matrix3 m = LiveScene::Evaluate(*node.controller, TimeValue(t));
+    if (!Finite(m)) {
+      error = "node \"" + node.name + "\" at " + std::to_string(t) +
+              " ticks: the controller gives a matrix that is not finite";
+      return false;
+    }
+    maps.push_back(ToGltfAffine(m, up));
+  }
+  return true;
+}
+
+bool WriteExact(const std::string& name, const std::vector<int64_t>& times,
+                const std::vector<Affine>& maps, GltfNode& outer, GltfNode& inner,
+                std::string& error) {
+  const std::vector<ExactSample> samples = SplitSequence(maps);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    ChannelWriter writer(name, times[i], error);
+    writer.Add(outer.translations, samples[i].translation);
+    writer.Add(outer.rotations, samples[i].outer);
+    writer.Add(outer.scales, samples[i].scale);
+    writer.Add(inner.rotations, samples[i].inner);
+    if (!writer.Ok()) return false;
+  }
+  return true;
+}
+
+bool WriteFlat(const std::string& name, const std::vector<int64_t>& times,
+               const std::vector<Affine>& maps, GltfNode& node, std::vector<FlatStray>& strays,
+               std::string& error) {
+  FlatSplitter splitter;
+  FlatStray worst{name, 0, 0};
+  double worstShare = 0;
+  for (size_t i = 0; i < maps.size(); ++i) {
+    const FlatSample s = splitter.Next(maps[i]);
+    ChannelWriter writer(name, times[i], error);
+    writer.Add(node.translations, s.translation);
+    writer.Add(node.rotations, s.rotation);
+    writer.Add(node.scales, s.scale);
+    if (!writer.Ok()) return false;
+    const double share = s.residual / (1 + LargestEntry(maps[i]));
+    if (share > worstShare) worstShare = share, worst = {name, times[i], s.residual};
+  }
+  if (worstShare > kFlatTolerance) strays.push_back(worst);
+  return true;
+}
+
+}  // namespace
+
+bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
+                 const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
+                 std::vector<FlatStray>& strays, std::string& error) {
+  document.up = up;
+  for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
+  for (const LiveScene::Node* node : nodes) {
+    document.nodes.push_back({node->name, -1, flat, {}, {}, {}});
+    if (!flat)
+      document.nodes.push_back(
+          {node->name + "_shape", int(document.nodes.size() - 1), true, {}, {}, {}});
+  }
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    std::vector<Affine> maps;
+    if (!Evaluate(*nodes[n], times, up, maps, error)) return false;
+    const bool written =
+        flat ? WriteFlat(nodes[n]->name, times, maps, document.nodes[n], strays, error)
+             : WriteExact(nodes[n]->name, times, maps, document.nodes[2 * n],
+                          document.nodes[2 * n + 1], error);
+    if (!written) return false;
+  }
+  return true;
+}

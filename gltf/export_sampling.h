@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gltf/gltf_document.h"
+#include "scene/live_scene.h"
+
+// Where the one-node form strays furthest from a node's motion, when it strays at all.
+struct FlatStray {
+  std::string node;
+  int64_t time = 0;
+  double residual = 0;
+};
+
+// Samples each node at every time through its controller, as `xfhost eval` does, and splits
+// each matrix into glTF nodes: two per node (exact), or one with `flat`. False with `error`
+// when a value cannot be written (not finite, or beyond a float).
+bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
+                 const std::vector<int64_t>& times, gltf_export::UpAxis up, bool flat,
+                 gltf_export::GltfDocument& document, std::vector<FlatStray>& strays,
+                 std::string& error);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "gltf/export_linear3.h"
+
+namespace gltf_export {
+
+// a = u·diag(sigma)·vᵀ with sigma >= 0 in descending order and u, v orthogonal (either may
+// have determinant -1). Where a is singular, u is completed to an orthonormal basis.
+struct Svd3 {
+  Mat3 u;
+  Vec3 sigma{};
+  Mat3 v;
+};
+
+// By one-sided Jacobi rotations on the columns of a, which keeps small singular values
+// accurate (unlike the eigenvectors of aᵀ·a). a must be finite.
+Svd3 SingularValueDecomposition(const Mat3& a);
+
+// A unit vector perpendicular to the unit vector `a`.
+Vec3 AnyPerpendicular(const Vec3& a);
+
+}  // namespace gltf_export

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gltf/export_axes.h"
+
+namespace gltf_export {
+
+// One glTF node of an export and its sampled channels, one entry per sample time; an empty
+// channel is not animated and keeps glTF's default.
+struct GltfNode {
+  std::string name;
+  int parent = -1;  // index among the document's nodes, or -1 for a root
+  bool mesh = false;
+  std::vector<float> translations;  // 3 per sample
+  std::vector<float> rotations;     // 4 per sample: x, y, z, w
+  std::vector<float> scales;        // 3 per sample
+};
+
+// One scene and one animation, LINEAR throughout; every node that has a mesh shows the cube.
+struct GltfDocument {
+  std::string animation;
+  std::vector<float> seconds;
+  std::vector<GltfNode> nodes;  // parents before their children
+  UpAxis up = UpAxis::kZ;
+};
+
+// Writes the document atomically: the binary container, or JSON with the buffer embedded as a
+// data URI. False with `error` set when it cannot.
+bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
+               std::string& error);
+
+}  // namespace gltf_export

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostapi/control.h"
+#include "hostapi/module_loader.h"
+#include "hostapi/scene_stream.h"
+#include "scene/scene_model.h"
+
+// A scene whose nodes hold live controllers of the module, created through its class
+// descriptors and driven only through the host's controller interface.
+class LiveScene {
+ public:
+  struct Node {
+    std::string name;
+    Control* controller = nullptr;  // owned, released with DeleteThis
+  };
+
+  explicit LiveScene(const ModuleLibrary& module) : module_(module) {}
+  ~LiveScene();
+  LiveScene(const LiveScene&) = delete;
+  LiveScene& operator=(const LiveScene&) = delete;
+
+  // Creates one controller per node and keys it as a host would. False with `error` naming
+  // the JSON path when a node names no class of the module.
+  bool Build(const Scene& scene, std::string& error);
+  // The scene as the controllers now hold it.
+  Scene Describe() const;
+  // Adds a node with a new controller of the class with display name `className`. Null with
+  // `error` naming the field ("name" or "controller") and what was expected when the name is
+  // empty or taken or no class of the module has that name.
+  Control* AddNode(const std::string& name, const std::string& className, std::string& error);
+
+  void Save(ISave& stream) const;
+  // False with `error` saying what is wrong and `offset` where, for a damaged scene file.
+  bool Load(ILoad& stream, std::string& error);
+
+  int TicksPerFrame() const { return ticksPerFrame_; }
+  // Positive values only, as the host takes them.
+  void SetTicksPerFrame(int ticks);
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  // The absolute value of a node's controller at t.
+  static Matrix3 Evaluate(Control& controller, TimeValue t);
+  // [first key, last key] of a node, or empty without keys.
+  static Interval KeyRange(Control& controller);
+  // The first and last whole frame inside `keys`; false when no whole frame lies inside.
+  static bool FramesWithin(const Interval& keys, int ticksPerFrame, int64_t& first, int64_t& last);
+  // Makes or changes the key at t as a person keys a value in animate mode.
+  static void SetKey(Control& controller, TimeValue t, const Matrix3& value);
+
+ private:
+  ClassDesc* FindClass(const std::string& name) const;
+  ClassDesc* FindClass(const Class_ID& id) const;
+  bool LoadNode(ILoad& stream, std::string& error);
+
+  const ModuleLibrary& module_;
+  int ticksPerFrame_ = 160;
+  std::vector<Node> nodes_;
+};

@@ -1,0 +1,54 @@
+#include "scene/scene_io.h"
+
+#include <utility>
+
+#include "hostapi/scene_file.h"
+#include "scene/scene_json.h"
+
+namespace {
+
+bool IsSceneFile(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 4 && bytes[0] == 'X' && bytes[1] == 'F' && bytes[2] == 'S' &&
+         bytes[3] == 'C';
+}
+
+}  // namespace
+
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
+  return LoadSceneBytes(std::move(bytes), path, scene, error);
+}
+
+bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
+                    std::string& error) {
+  if (!IsSceneFile(bytes)) {
+    Scene parsed;
+    if (!ParseSceneJson(std::string(bytes.begin(), bytes.end()), path, parsed, error)) return false;
+    if (!scene.Build(parsed, error)) {
+      error = path + ": " + error;
+      return false;
+    }
+    return true;
+  }
+  MemoryLoad load(std::move(bytes));
+  if (!load.HeaderOk()) {
+    error = path + ": not a scene file of a version this program reads (at offset 0)";
+    return false;
+  }
+  if (!scene.Load(load, error)) {
+    error = path + ": damaged scene file at offset " + std::to_string(load.Offset()) + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error) {
+  MemorySave save;
+  scene.Save(save);
+  if (!save.Ok()) {
+    error = path + ": the scene's chunks did not nest properly; nothing was written";
+    return false;
+  }
+  return WriteFileAtomically(path, save.Bytes(), error);
+}

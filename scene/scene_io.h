@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/live_scene.h"
+
+// Reads a scene JSON file or a scene file (told apart by their first bytes) into live
+// controllers. False with `error` naming the file and what is wrong (the JSON path, or the
+// byte offset of a damaged scene file).
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error);
+// The same for the bytes of a file already read; `path` only names it in `error`.
+bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
+                    std::string& error);
+
+// Writes the scene file atomically; false with `error` set on failure.
+bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);

@@ -1,0 +1,228 @@
+#include "scene/scene_json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using nlohmann::json;
+
+// A failure at one JSON path; caught once at the top of the parse.
+struct BadValue : std::runtime_error {
+  BadValue(const std::string& path, const std::string& what)
+      : std::runtime_error(path + ": " + what) {}
+};
+
+std::string Describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "the number " + value.dump();
+    default:
+      return "the integer " + value.dump();
+  }
+}
+
+[[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
+  throw BadValue(path, "expected " + what + ", got " + Describe(got));
+}
+
+void OnlyFields(const json& object, const std::string& path, std::set<std::string> allowed) {
+  for (const auto& [name, value] : object.items())
+    if (!allowed.count(name))
+      throw BadValue(path.empty() ? name : path + "." + name, "unknown field");
+}
+
+const json& Field(const json& object, const std::string& path, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end()) throw BadValue(path.empty() ? name : path + "." + name, "missing field");
+  return *it;
+}
+
+int64_t Integer(const json& value, const std::string& path, int64_t low, int64_t high) {
+  const std::string range =
+      "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+  if (!value.is_number_integer()) Expected(path, range, value);
+  if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(high))
+    Expected(path, range, value);
+  const int64_t n = value.get<int64_t>();
+  if (n < low || n > high) Expected(path, range, value);
+  return n;
+}
+
+std::string String(const json& value, const std::string& path) {
+  if (!value.is_string()) Expected(path, "a string", value);
+  return value.get<std::string>();
+}
+
+float Element(const json& value, const std::string& path) {
+  const char* what = "a finite number within the range of a float";
+  if (!value.is_number()) Expected(path, what, value);
+  const double d = value.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+    Expected(path, what, value);
+  return static_cast<float>(d);
+}
+
+Matrix3 MatrixValue(const json& value, const std::string& path) {
+  const char* shape = "an array of 4 rows of 3 numbers";
+  if (!value.is_array() || value.size() != 4) Expected(path, shape, value);
+  Matrix3 m;
+  for (int r = 0; r < 4; ++r) {
+    const std::string rowPath = path + "[" + std::to_string(r) + "]";
+    const json& row = value[r];
+    if (!row.is_array() || row.size() != 3) Expected(rowPath, "a row of 3 numbers", row);
+    for (int c = 0; c < 3; ++c)
+      m.m[r][c] = Element(row[c], rowPath + "[" + std::to_string(c) + "]");
+  }
+  return m;
+}
+
+SceneKey KeyValue(const json& value, const std::string& path, int ticksPerFrame) {
+  if (!value.is_object()) Expected(path, "a key object", value);
+  OnlyFields(value, path, {"time", "frame", "matrix", "selected"});
+  const bool hasTime = value.contains("time"), hasFrame = value.contains("frame");
+  if (hasTime == hasFrame) throw BadValue(path, "expected exactly one of \"time\" and \"frame\"");
+  SceneKey key;
+  const int64_t limit = std::numeric_limits<TimeValue>::max();
+  if (hasTime)
+    key.time = TimeValue(Integer(value["time"], path + ".time", -limit - 1, limit));
+  else
+    key.time = TimeValue(Integer(value["frame"], path + ".frame", (-limit - 1) / ticksPerFrame,
+                                 limit / ticksPerFrame) *
+                         ticksPerFrame);
+  key.value = MatrixValue(Field(value, path, "matrix"), path + ".matrix");
+  if (value.contains("selected")) {
+    const json& selected = value["selected"];
+    if (!selected.is_boolean()) Expected(path + ".selected", "true or false", selected);
+    key.selected = selected.get<bool>();
+  }
+  return key;
+}
+
+int OutOfRange(const json& object, const std::string& path, const char* side) {
+  if (!object.contains(side)) return 1;
+  const std::string sidePath = path + "." + side;
+  const std::string name = String(object[side], sidePath);
+  const int type = OutOfRangeType(name);
+  if (type == 0)
+    throw BadValue(sidePath,
+                   "expected one of constant, cycle, loop, ping-pong, linear, "
+                   "identity, relative-repeat, got \"" +
+                       name + "\"");
+  return type;
+}
+
+SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFrame) {
+  if (!value.is_object()) Expected(path, "a node object", value);
+  OnlyFields(value, path, {"name", "controller", "out_of_range", "keys"});
+  SceneNode node;
+  node.name = String(Field(value, path, "name"), path + ".name");
+  if (node.name.empty()) throw BadValue(path + ".name", "expected a name that is not empty");
+  node.controller = String(Field(value, path, "controller"), path + ".controller");
+  if (value.contains("out_of_range")) {
+    const json& ort = value["out_of_range"];
+    const std::string ortPath = path + ".out_of_range";
+    if (!ort.is_object()) Expected(ortPath, "an object with \"before\" and \"after\"", ort);
+    OnlyFields(ort, ortPath, {"before", "after"});
+    node.ortBefore = OutOfRange(ort, ortPath, "before");
+    node.ortAfter = OutOfRange(ort, ortPath, "after");
+  }
+  const json& keys = Field(value, path, "keys");
+  if (!keys.is_array()) Expected(path + ".keys", "an array of keys", keys);
+  std::set<TimeValue> times;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string keyPath = path + ".keys[" + std::to_string(i) + "]";
+    SceneKey key = KeyValue(keys[i], keyPath, ticksPerFrame);
+    if (!times.insert(key.time).second)
+      throw BadValue(keyPath, "a second key at time " + std::to_string(key.time));
+    node.keys.push_back(key);
+  }
+  return node;
+}
+
+Scene SceneValue(const json& root) {
+  if (!root.is_object()) Expected("(top level)", "an object", root);
+  OnlyFields(root, "", {"ticks_per_frame", "nodes"});
+  Scene scene;
+  if (root.contains("ticks_per_frame"))
+    scene.ticksPerFrame = int(Integer(root["ticks_per_frame"], "ticks_per_frame", 1, 4800 * 3600));
+  const json& nodes = Field(root, "", "nodes");
+  if (!nodes.is_array()) Expected("nodes", "an array of nodes", nodes);
+  std::set<std::string> names;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const std::string path = "nodes[" + std::to_string(i) + "]";
+    SceneNode node = NodeValue(nodes[i], path, scene.ticksPerFrame);
+    if (!names.insert(node.name).second)
+      throw BadValue(path + ".name", "a second node named \"" + node.name + "\"");
+    scene.nodes.push_back(std::move(node));
+  }
+  return scene;
+}
+
+}  // namespace
+
+bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene& scene,
+                    std::string& error) {
+  try {
+    scene = SceneValue(json::parse(text));
+    return true;
+  } catch (const json::parse_error& e) {
+    error = fileName + ": not valid JSON at byte " + std::to_string(e.byte) + ": " +
+            std::string(e.what()).substr(std::string(e.what()).find(':') + 2);
+  } catch (const BadValue& e) {
+    error = fileName + ": " + e.what();
+  } catch (const json::exception& e) {  // e.g. a number beyond the range of a double
+    const std::string what = e.what();
+    error = fileName + ": not a readable scene: " + what.substr(what.find(']') + 2);
+  }
+  return false;
+}
+
+std::string FloatText(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string SceneToJson(const Scene& scene) {
+  json nodes = json::array();
+  for (const SceneNode& node : scene.nodes) {
+    json keys = json::array();
+    for (const SceneKey& key : node.keys) {
+      json matrix = json::array();
+      for (int r = 0; r < 4; ++r) {
+        json row = json::array();
+        for (int c = 0; c < 3; ++c)
+          row.push_back(std::strtod(FloatText(key.value.m[r][c]).c_str(), nullptr));
+        matrix.push_back(row);
+      }
+      json k = {{"time", key.time}, {"matrix", matrix}};
+      if (key.selected) k["selected"] = true;
+      keys.push_back(k);
+    }
+    json n = {{"name", node.name}, {"controller", node.controller}};
+    const char* before = OutOfRangeName(node.ortBefore);
+    const char* after = OutOfRangeName(node.ortAfter);
+    n["out_of_range"] = {{"before", before ? before : "constant"},
+                         {"after", after ? after : "constant"}};
+    n["keys"] = keys;
+    nodes.push_back(n);
+  }
+  json root = {{"ticks_per_frame", scene.ticksPerFrame}, {"nodes", nodes}};
+  return root.dump(2) + "\n";
+}
