@@ -17,9 +17,11 @@ class Track:
         xf = native.xf()
         self.scene = xf.Scene()
         self.node = self.scene.add_node("node", settings.controller)
-        self.node.out_of_range = (settings.before, settings.after)
         for key in settings.keys:
             self.node.set_key(key.time, key_matrix(key))
+        # After the keys: keying runs through the out-of-range types, which would move a key
+        # set beyond the keys before it.
+        self.node.out_of_range = (settings.before, settings.after)
         self.splitter = xf.ExactSplitter()
 
     def evaluate(self, ticks):

@@ -98,9 +98,9 @@ def export_scene(context, path, objects):
     for obj in objects:
         settings = obj.affine
         node = out.add_node(obj.name, settings.controller)
-        node.out_of_range = (settings.before, settings.after)
         for key in settings.keys:
             node.set_key(key.time, [list(key.matrix[3 * r:3 * r + 3]) for r in range(4)])
+        node.out_of_range = (settings.before, settings.after)  # after the keys, as in Track
     if extension == ".json":
         _write_atomically(path, out.to_json())
     else:
