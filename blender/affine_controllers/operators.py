@@ -12,9 +12,10 @@ FLOAT_MAX = 3.4028234663852886e38
 
 
 def matrix_problem(values):
-    """What is wrong with 12 key numbers, or None."""
+    """What is wrong with 12 key numbers, or None. Blender's float properties clamp an
+    infinity (or a number beyond a float) to the largest float, so that counts as one too."""
     for i, value in enumerate(values):
-        if not (math.isfinite(value) and abs(value) <= FLOAT_MAX):
+        if not (math.isfinite(value) and abs(value) < FLOAT_MAX):
             return (f"matrix[{i // 3}][{i % 3}] is {value!r}, not a finite number within "
                     "the range of a float")
     return None
