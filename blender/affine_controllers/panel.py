@@ -49,9 +49,8 @@ class AFFINE_PT_controller(bpy.types.Panel):
         layout.label(text=obj.name, icon='OBJECT_DATA')
         column = layout.column()
         column.prop(settings, "controller")
-        row = column.row(align=True)
-        row.prop(settings, "before")
-        row.prop(settings, "after")
+        column.prop(settings, "before")
+        column.prop(settings, "after")
         column.prop(settings, "flat")
         layout.template_list("AFFINE_UL_keys", "", settings, "keys", settings, "active_key",
                              rows=4)
