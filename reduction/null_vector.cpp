@@ -281,7 +281,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
 
 void NullVector(ComplexMatrix4& B, int m, int& pivot, Complex v[4]) {
   Complex d[4];
-  ComplexMatrix4 V;
+  ComplexMatrix4 V{ComplexMatrix4::Zeros{}};  // ComplexSvd starts V from the identity
   ComplexSvd(B, m, d, V);
 
   // Phase 4, step 1: the smallest |d|; a strictly smaller or a NaN magnitude replaces it,
