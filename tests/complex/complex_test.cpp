@@ -254,6 +254,9 @@ TEST(ComplexMatrix4, SetIdentity) {
   m.SetIdentity(5);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) ExpectBits(m(r, c), r == c ? 1 : 0, 0);
+  // The reduction's work matrices start from the inline zeros: what SetIdentity (0) gives.
+  const ComplexMatrix4 zeros{ComplexMatrix4::Zeros{}};
+  for (const Complex& z : zeros.e) ExpectBits(z, 0, 0);
 }
 
 TEST(ComplexMatrix4, IdentityEmbedsAndReadsBackBitForBit) {
