@@ -52,8 +52,8 @@ inline Complex operator*(double s, const Complex& a) {
 // Smith's ratio r = small / large and denominator large + small * r, for a divisor whose
 // parts are not NaN and whose larger part is not zero. A zero smaller part needs neither
 // operation: the quotient is that zero with the two signs combined, and small * r is then a
-// zero of large's sign, which leaves the nonzero large as it is. (large + small * r and
-// small * r + large are the same sum: at most one of them is NaN.)
+// zero of large's sign, which leaves the nonzero large as it is. (large + small * r is the
+// second branch's small * r + large: at most one operand of that sum can be NaN.)
 inline void SmithRatio(double small, double large, double& r, double& den) {
   if (small == 0.0) {
     r = std::signbit(large) ? -small : small;
