@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
 
@@ -21,14 +22,17 @@ std::vector<double> Exponents(py::handle u, bool& several) {
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them.
+// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them;
+// each matrix is decomposed once, whatever the number of exponents.
 void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
               int columns, float* out) {
   const size_t stride = 4 * size_t(columns);
+  PowerDecomposition decomposition;
   for (const Matrix3& source : sources) {
+    DecomposeAffine(source, decomposition);
     for (const double u : exponents) {
       SetPowerMode(mode);
-      WriteMatrix(AffinePow(source, u), columns, out);
+      WriteMatrix(RaiseAffine(decomposition, u), columns, out);
       out += stride;
     }
   }

@@ -82,6 +82,15 @@ def test_one_matrix_several_exponents_as_any_sequence(mode_and_expected, u):
     assert_same_floats(xfcontrollers.pow(BATCH[4], u, mode), expected[4])
 
 
+@pytest.mark.parametrize("mode", [0, 1])
+def test_a_list_of_exponents_gives_each_exponent_alone(mode):
+    # Each matrix is decomposed once for the whole list; every result must still be that of
+    # its exponent alone.
+    together = xfcontrollers.pow(BATCH, EXPONENTS, mode)
+    for k, u in enumerate(EXPONENTS):
+        assert_same_floats(together[:, k], xfcontrollers.pow(BATCH, u, mode))
+
+
 def test_one_square_matrix_keeps_its_form(mode_and_expected):
     mode, expected = mode_and_expected
     assert_same_floats(xfcontrollers.pow(square(BATCH[2]), 0.5, mode), square(expected[2, 0]))

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
 #include "tools/xfhost/commands.h"
-#include "tools/xfhost/progress.h"
 #include "tools/xfhost/ordered_batches.h"
+#include "tools/xfhost/progress.h"
 
 namespace {
 
@@ -132,9 +133,16 @@ std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) 
   return static_cast<std::size_t>(p - buffer);
 }
 
-void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
+// Every exponent's result for one matrix, decomposed once; the mode is set before each raise,
+// as a plain power call would leave it.
+void AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
+  PowerDecomposition decomposition;
+  DecomposeAffine(source, decomposition);
   char buffer[kMatrixLineSize];
-  std::fwrite(buffer, 1, FormatMatrixLine(m, buffer), out);
+  for (const double u : options.exponents) {
+    SetPowerMode(options.mode);
+    output.append(buffer, FormatMatrixLine(RaiseAffine(decomposition, u), buffer));
+  }
 }
 
 // One input line's results for the batch runner; each thread sets its own power mode.
@@ -143,11 +151,7 @@ bool PowLine(const PowOptions& options, std::string_view line, std::string& outp
   if (IsSkipped(line)) return true;
   Matrix3 source;
   if (!ParseMatrixLine(line, source, error)) return false;
-  char buffer[kMatrixLineSize];
-  for (const double u : options.exponents) {
-    SetPowerMode(options.mode);
-    output.append(buffer, FormatMatrixLine(AffinePow(source, u), buffer));
-  }
+  AppendPowers(options, source, output);
   return true;
 }
 
@@ -181,7 +185,7 @@ int RunPowInBatches(const PowOptions& options) {
 }
 
 int RunPow(const PowOptions& options) {
-  std::string line;
+  std::string line, output;
   long long lineNumber = 0;
   Progress progress(0);  // the number of lines is not known ahead
   while (std::getline(std::cin, line)) {
@@ -195,10 +199,9 @@ int RunPow(const PowOptions& options) {
       std::fprintf(stderr, "line %lld: %s\n", lineNumber, error.c_str());
       return kStatusBadInput;
     }
-    for (const double u : options.exponents) {
-      SetPowerMode(options.mode);
-      WriteMatrixLine(AffinePow(source, u), stdout);
-    }
+    output.clear();
+    AppendPowers(options, source, output);
+    std::fwrite(output.data(), 1, output.size(), stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "xfhost pow: cannot write the output\n");
