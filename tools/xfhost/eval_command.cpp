@@ -2,11 +2,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scene/node_jobs.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
@@ -23,6 +25,7 @@ struct EvalOptions {
   std::string range;
   bool frames = false;
   std::string format = "text";
+  int jobs = 1;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -99,11 +102,11 @@ std::string JsonNumber(float value) {
   return std::isfinite(value) ? FloatText(value) : "null";
 }
 
-void PrintValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
-                bool first) {
-  std::string line;
+// One value as a line of text or csv, or as a JSON object (without a separator).
+void AppendValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
+                 std::string& line) {
   if (format == "json") {
-    line = first ? "  {" : ",\n  {";
+    line += "  {";
     if (node) line += "\"node\": " + nlohmann::json(*node).dump() + ", ";
     line += "\"time\": " + std::to_string(time) + ", \"matrix\": [";
     for (int r = 0; r < 4; ++r) {
@@ -119,7 +122,6 @@ void PrintValue(const std::string& format, const std::string* node, int64_t time
     for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
     line += "\n";
   }
-  std::fputs(line.c_str(), stdout);
 }
 
 int RunEval(const EvalOptions& options) {
@@ -171,17 +173,30 @@ int RunEval(const EvalOptions& options) {
     std::puts(header.c_str());
   }
   if (options.format == "json") std::puts("[");
-  Progress progress(times.Count() * chosen.size());
-  bool first = true;
-  for (const LiveScene::Node* node : chosen) {
+  // Each node's values are made on one thread and printed in the nodes' order.
+  std::vector<std::string> texts(chosen.size());
+  Progress progress(chosen.size());
+  std::mutex progressLock;
+  ForEachIndex(chosen.size(), options.jobs, [&](size_t n) {
+    const bool json = options.format == "json";
+    std::string& text = texts[n];
     for (uint64_t i = 0; i < times.Count(); ++i) {
       TimeValue t = 0;
       ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
-      const Matrix3 m = LiveScene::Evaluate(*node->controller, t);
-      PrintValue(options.format, chosen.size() > 1 ? &node->name : nullptr, times.At(i), m, first);
-      first = false;
-      progress.Step();
+      const Matrix3 m = LiveScene::Evaluate(*chosen[n]->controller, t);
+      if (json && i > 0) text += ",\n";
+      AppendValue(options.format, chosen.size() > 1 ? &chosen[n]->name : nullptr, times.At(i), m,
+                  text);
     }
+    const std::lock_guard<std::mutex> hold(progressLock);
+    progress.Step();
+  });
+  bool first = true;
+  for (const std::string& text : texts) {
+    if (text.empty()) continue;
+    if (options.format == "json" && !first) std::fputs(",\n", stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    first = false;
   }
   if (options.format == "json") std::puts(first ? "]" : "\n]");
   return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
@@ -202,6 +217,12 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
   command->add_flag("--frames", options.frames, "Times are frames, not ticks");
   command->add_option("--format", options.format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->capture_default_str();
+  command
+      ->add_option("--jobs", options.jobs,
+                   "Threads to spread the nodes over (0: one per core); the output keeps the "
+                   "nodes' order")
+      ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunEval(options); });

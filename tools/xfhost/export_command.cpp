@@ -21,6 +21,7 @@ struct ExportOptions {
   std::string up = "z";
   bool flat = false;
   bool strict = false;
+  int jobs = 1;
   std::string modulePath;
 };
 
@@ -108,7 +109,8 @@ int RunExport(const ExportOptions& options) {
   document.animation = std::filesystem::path(options.scene).stem().string();
   std::vector<FlatStray> strays;
   const auto up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
-  if (!SampleNodes(nodes, times, up, options.flat, document, strays, error)) return Fail(error);
+  if (!SampleNodes(nodes, times, up, options.flat, document, strays, error, options.jobs))
+    return Fail(error);
   ReportStrays(strays, options.strict);
   if (options.strict && !strays.empty()) return 2;
   if (!gltf_export::WriteGltf(document, options.output, extension == ".glb", error)) {
@@ -145,6 +147,9 @@ void RegisterExportCommand(CLI::App& app, int& status) {
                         "One glTF node per scene node (translation, rotation, scale): loses shear");
   command->add_flag("--strict", options.strict, "With --flat: fail where the one-node form strays")
       ->needs(flat);
+  command->add_option("--jobs", options.jobs, "Threads to spread the nodes over (0: one per core)")
+      ->check(CLI::Range(0, 1024))
+      ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunExport(options); });
 }
