@@ -48,7 +48,12 @@ std::shared_ptr<SceneState> FromJson(const std::string& text) {
 
 void Save(const SceneState& scene, const std::filesystem::path& path) {
   std::string error;
-  if (!SaveScene(scene.live, path.string(), error)) RaiseOSError(error);
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code))
+    RaiseOSError(path.string() + ": cannot write over a folder");
+  SaveFormat format;
+  if (!SaveFormatOf(path.string(), format, error)) throw py::value_error(error);
+  if (!SaveSceneAs(scene.live, path.string(), format, error)) RaiseOSError(error);
 }
 
 void SetSceneTicksPerFrame(SceneState& scene, long long ticks) {
@@ -156,8 +161,10 @@ when its content is bad.)")
           "to_json", [](const SceneState& s) { return SceneToJson(s.live.Describe()); },
           "The scene as scene JSON text, as `xfhost load` prints it.")
       .def("save", &Save, py::arg("path"),
-           R"(Write the scene file at `path` atomically: either the whole new file or, on
-failure, the old one untouched. Raises OSError when it cannot be written.)")
+           R"(Write the scene at `path` atomically: either the whole new file or, on
+failure, the old one untouched. The extension chooses the format, in any case:
+.xfs a scene file, .json scene JSON as to_json() gives it. Raises ValueError for
+any other extension and OSError when the file cannot be written.)")
       .def_property(
           "ticks_per_frame", [](const SceneState& s) { return s.live.TicksPerFrame(); },
           &SetSceneTicksPerFrame, "Ticks per frame, from 1 to 17280000 (4800 ticks are a second).")

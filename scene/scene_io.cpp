@@ -1,5 +1,7 @@
 #include "scene/scene_io.h"
 
+#include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include "hostapi/scene_file.h"
@@ -51,4 +53,28 @@ bool SaveScene(const LiveScene& scene, const std::string& path, std::string& err
     return false;
   }
   return WriteFileAtomically(path, save.Bytes(), error);
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& error) {
+  const std::string extension = LowerExtension(path);
+  if (extension == ".json" || extension == ".xfs") {
+    format = extension == ".json" ? SaveFormat::kJson : SaveFormat::kSceneFile;
+    return true;
+  }
+  error = path + ": expected a file name ending in .json (scene JSON) or .xfs (scene file), got " +
+          (extension.empty() ? std::string("no extension") : "\"" + extension + "\"");
+  return false;
+}
+
+bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
+                 std::string& error) {
+  if (format == SaveFormat::kSceneFile) return SaveScene(scene, path, error);
+  const std::string json = SceneToJson(scene.Describe());
+  return WriteFileAtomically(path, std::vector<uint8_t>(json.begin(), json.end()), error);
 }

@@ -16,3 +16,14 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
 
 // Writes the scene file atomically; false with `error` set on failure.
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);
+
+// The lower-case extension of a path's file name, with its dot (".json"), or "" without one.
+std::string LowerExtension(const std::string& path);
+
+enum class SaveFormat { kJson, kSceneFile };
+// The format a path's extension asks for, case-insensitively: .json the scene JSON that `load`
+// prints, .xfs the scene file. False with `error` naming the path and both for any other.
+bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& error);
+// Writes the scene atomically in the format its extension asks for.
+bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
+                 std::string& error);

@@ -144,3 +144,24 @@ def test_a_save_replaces_the_old_file_whole(tmp_path):
     scene.save(path)
     assert listing(tmp_path) == ["scene.xfs"]
     assert xfcontrollers.Scene.load(path).to_json() == scene.to_json()
+
+
+@pytest.mark.parametrize("name", ["scene.json", "SCENE.JSON", "scene.xfs", "scene.XFS"])
+def test_save_writes_the_format_its_extension_names(tmp_path, name):
+    scene = xfcontrollers.Scene()
+    scene.add_node("n").set_key(0, np.eye(4, 3))
+    scene.save(tmp_path / name)
+    written = (tmp_path / name).read_bytes()
+    if name.lower().endswith(".json"):
+        assert written.decode() == scene.to_json()
+    else:
+        assert written[:4] == b"XFSC"
+    assert xfcontrollers.Scene.load(tmp_path / name).to_json() == scene.to_json()
+
+
+@pytest.mark.parametrize("name", ["scene.scene", "scene", "scene.png"])
+def test_save_refuses_other_extensions_and_writes_nothing(tmp_path, name):
+    scene = xfcontrollers.Scene()
+    with pytest.raises(ValueError, match=r"\.json .*\.xfs"):
+        scene.save(tmp_path / name)
+    assert listing(tmp_path) == []

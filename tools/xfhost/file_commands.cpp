@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -13,18 +15,38 @@ struct FileOptions {
   std::string output;
   std::string format = "json";
   std::string modulePath;
+  bool force = false;
 };
 
+// Whether both paths name one existing file (through links or other spellings).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 int RunSave(const FileOptions& options) {
+  SaveFormat format;
+  std::string error;
+  if (!SaveFormatOf(options.output, format, error)) {
+    std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
+    return 2;
+  }
+  if (!options.force && SameFile(options.input, options.output)) {
+    std::fprintf(stderr, "xfhost save: %s is the same file as %s; give --force to replace it\n",
+                 options.output.c_str(), options.input.c_str());
+    return 2;
+  }
   auto module = OpenModule(options.modulePath, "save");
   if (!module) return 2;
   LiveScene scene(*module);
-  std::string error;
   if (!LoadScene(options.input, scene, error)) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!SaveScene(scene, options.output, error)) {  // a path that cannot be written is bad input
+  if (!SaveSceneAs(scene, options.output, format,
+                   error)) {  // a path that cannot be written is bad input
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
@@ -49,10 +71,13 @@ int RunLoad(const FileOptions& options) {
 
 void RegisterSaveCommand(CLI::App& app, int& status) {
   static FileOptions options;
-  auto* command =
-      app.add_subcommand("save", "Build the controllers of a scene and write them to a scene file");
+  auto* command = app.add_subcommand(
+      "save",
+      "Build the controllers of a scene and write what they hold: a scene file (OUT.xfs) or "
+      "scene JSON (OUT.json), chosen by OUT's extension");
   command->add_option("SCENE", options.input, "Scene JSON file (or a scene file)")->required();
-  command->add_option("OUT", options.output, "Scene file to write")->required();
+  command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
+  command->add_flag("--force", options.force, "Replace SCENE itself when OUT is the same file");
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunSave(options); });
 }
