@@ -157,8 +157,8 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
 
 }  // namespace
 
-bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
-               std::string& error) {
+bool GltfBytes(const GltfDocument& document, const std::string& path, bool binary,
+               std::vector<uint8_t>& bytes, std::string& error) {
   const tinygltf::Model model = BuildModel(document);
   tinygltf::TinyGLTF writer;
   std::ostringstream out;
@@ -167,7 +167,14 @@ bool WriteGltf(const GltfDocument& document, const std::string& path, bool binar
     return false;
   }
   const std::string text = out.str();
-  return WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+  bytes.assign(text.begin(), text.end());
+  return true;
+}
+
+bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
+               std::string& error) {
+  std::vector<uint8_t> bytes;
+  return GltfBytes(document, path, binary, bytes, error) && WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace gltf_export

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct GltfDocument {
   std::vector<GltfNode> nodes;  // parents before their children
   UpAxis up = UpAxis::kZ;
 };
+
+// The file's bytes: the binary container, or JSON with the buffer embedded as a data URI.
+// False with `error` naming `path` when the glTF library cannot write them.
+bool GltfBytes(const GltfDocument& document, const std::string& path, bool binary,
+               std::vector<uint8_t>& bytes, std::string& error);
 
 // Writes the document atomically: the binary container, or JSON with the buffer embedded as a
 // data URI. False with `error` set when it cannot.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <utility>
 
 #include "hostapi/scene_file.h"
@@ -18,6 +20,14 @@ bool IsSceneFile(const std::vector<uint8_t>& bytes) {
 
 bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
   std::vector<uint8_t> bytes;
+  if (path == "-") {
+    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) {
+      error = std::string(kStandardInput) + ": cannot read";
+      return false;
+    }
+    return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error);
+  }
   if (!ReadWholeFile(path, bytes, error)) return false;
   return LoadSceneBytes(std::move(bytes), path, scene, error);
 }
@@ -46,13 +56,26 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
 }
 
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error) {
+  std::vector<uint8_t> bytes;
+  return SceneBytes(scene, path, SaveFormat::kSceneFile, bytes, error) &&
+         WriteFileAtomically(path, bytes, error);
+}
+
+bool SceneBytes(const LiveScene& scene, const std::string& path, SaveFormat format,
+                std::vector<uint8_t>& bytes, std::string& error) {
+  if (format == SaveFormat::kJson) {
+    const std::string json = SceneToJson(scene.Describe());
+    bytes.assign(json.begin(), json.end());
+    return true;
+  }
   MemorySave save;
   scene.Save(save);
   if (!save.Ok()) {
     error = path + ": the scene's chunks did not nest properly; nothing was written";
     return false;
   }
-  return WriteFileAtomically(path, save.Bytes(), error);
+  bytes = save.Bytes();
+  return true;
 }
 
 std::string LowerExtension(const std::string& path) {
@@ -74,7 +97,6 @@ bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& erro
 
 bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
                  std::string& error) {
-  if (format == SaveFormat::kSceneFile) return SaveScene(scene, path, error);
-  const std::string json = SceneToJson(scene.Describe());
-  return WriteFileAtomically(path, std::vector<uint8_t>(json.begin(), json.end()), error);
+  std::vector<uint8_t> bytes;
+  return SceneBytes(scene, path, format, bytes, error) && WriteFileAtomically(path, bytes, error);
 }

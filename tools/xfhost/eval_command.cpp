@@ -13,6 +13,7 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct EvalOptions {
   bool frames = false;
   std::string format = "text";
   int jobs = 1;
+  std::string output;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -166,13 +168,14 @@ int RunEval(const EvalOptions& options) {
     }
   }
 
+  std::string out;
   if (options.format == "csv") {
-    std::string header = chosen.size() > 1 ? "node," : "";
-    header += options.frames ? "frame" : "time";
-    for (int k = 0; k < 12; ++k) header += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
-    std::puts(header.c_str());
+    out = chosen.size() > 1 ? "node," : "";
+    out += options.frames ? "frame" : "time";
+    for (int k = 0; k < 12; ++k) out += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
+    out += "\n";
   }
-  if (options.format == "json") std::puts("[");
+  if (options.format == "json") out = "[\n";
   // Each node's values are made on one thread and printed in the nodes' order.
   std::vector<std::string> texts(chosen.size());
   Progress progress(chosen.size());
@@ -194,12 +197,16 @@ int RunEval(const EvalOptions& options) {
   bool first = true;
   for (const std::string& text : texts) {
     if (text.empty()) continue;
-    if (options.format == "json" && !first) std::fputs(",\n", stdout);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (options.format == "json" && !first) out += ",\n";
+    out += text;
     first = false;
   }
-  if (options.format == "json") std::puts(first ? "]" : "\n]");
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  if (options.format == "json") out += first ? "]\n" : "\n]\n";
+  if (!WriteOutput(options.output.empty() ? "-" : options.output, out, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -210,7 +217,8 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       "eval",
       "Print each node's transform at the requested times: the time, then the 12 "
       "numbers of the matrix (rows 0-2, then the translation)");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--at", options.at, "A time to evaluate (may be repeated)");
   command->add_option("--range", options.range, "Times T0:T1:STEP, both ends included");
@@ -218,6 +226,8 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
   command->add_option("--format", options.format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json"}))
       ->capture_default_str();
+  command->add_option("-o,--output", options.output,
+                      "Write to this file (atomically) instead of standard output");
   command
       ->add_option("--jobs", options.jobs,
                    "Threads to spread the nodes over (0: one per core); the output keeps the "

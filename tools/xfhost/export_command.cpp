@@ -9,6 +9,7 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -106,16 +107,22 @@ int RunExport(const ExportOptions& options) {
                 " ticks are the same glTF time in float seconds");
 
   gltf_export::GltfDocument document;
-  document.animation = std::filesystem::path(options.scene).stem().string();
+  document.animation =
+      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
   std::vector<FlatStray> strays;
   const auto up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
   if (!SampleNodes(nodes, times, up, options.flat, document, strays, error, options.jobs))
     return Fail(error);
   ReportStrays(strays, options.strict);
   if (options.strict && !strays.empty()) return 2;
-  if (!gltf_export::WriteGltf(document, options.output, extension == ".glb", error)) {
+  std::vector<uint8_t> bytes;
+  if (!gltf_export::GltfBytes(document, options.output, extension == ".glb", bytes, error)) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return 1;
+  }
+  if (!WriteOutput(options.output, bytes, error)) {
+    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
+    return kWriteFailureStatus;
   }
   std::printf("Wrote %s: %zu node%s, %zu samples from %lld to %lld ticks\n", options.output.c_str(),
               nodes.size(), nodes.size() == 1 ? "" : "s", times.size(), (long long)start,
@@ -131,7 +138,8 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       "export",
       "Write the motion to glTF 2.0 (.gltf or .glb): each node as a cube that follows its "
       "matrix, sampled every step and at every key");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("-o,--output", options.output, "File to write: OUT.gltf or OUT.glb")
       ->required();
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");

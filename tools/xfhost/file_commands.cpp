@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -45,10 +47,11 @@ int RunSave(const FileOptions& options) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!SaveSceneAs(scene, options.output, format,
-                   error)) {  // a path that cannot be written is bad input
+  std::vector<uint8_t> bytes;
+  if (!SceneBytes(scene, options.output, format, bytes, error) ||
+      !WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
-    return 2;
+    return kWriteFailureStatus;
   }
   return 0;
 }
@@ -62,9 +65,11 @@ int RunLoad(const FileOptions& options) {
     std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
     return 2;
   }
-  const std::string json = SceneToJson(scene.Describe());
-  std::fwrite(json.data(), 1, json.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (!WriteOutput("-", SceneToJson(scene.Describe()), error)) {
+    std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -75,7 +80,8 @@ void RegisterSaveCommand(CLI::App& app, int& status) {
       "save",
       "Build the controllers of a scene and write what they hold: a scene file (OUT.xfs) or "
       "scene JSON (OUT.json), chosen by OUT's extension");
-  command->add_option("SCENE", options.input, "Scene JSON file (or a scene file)")->required();
+  command->add_option("SCENE", options.input, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
   command->add_flag("--force", options.force, "Replace SCENE itself when OUT is the same file");
   AddModuleOption(*command, options.modulePath);
@@ -86,7 +92,8 @@ void RegisterLoadCommand(CLI::App& app, int& status) {
   static FileOptions options;
   auto* command =
       app.add_subcommand("load", "Read a scene file through the controllers and print it as JSON");
-  command->add_option("IN", options.input, "Scene file (or scene JSON file)")->required();
+  command->add_option("IN", options.input, "Scene file or scene JSON file; - for standard input")
+      ->required();
   command->add_option("--format", options.format, "Output format")
       ->check(CLI::IsMember({"json"}))
       ->capture_default_str();

@@ -1,9 +1,13 @@
 // xfhost pow: raises affine matrices read from standard input to one or more powers.
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,6 +20,7 @@
 #include "hostapi/matrix3.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/ordered_batches.h"
+#include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
@@ -25,11 +30,19 @@ constexpr int kStatusOk = 0;
 constexpr int kStatusInternal = 1;
 constexpr int kStatusBadInput = 2;
 
+struct PowOptions;
+std::string InputName(const PowOptions& options);
+
 struct PowOptions {
   std::vector<double> exponents;
   int mode = 0;
   int jobs = 1;
+  std::string input = "-";
 };
+
+std::string InputName(const PowOptions& options) {
+  return options.input == "-" ? "standard input" : options.input;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -155,23 +168,24 @@ bool PowLine(const PowOptions& options, std::string_view line, std::string& outp
   return true;
 }
 
-int FinishOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
-    return kStatusInternal;
+int FinishOutput(const PowOptions& options, const std::istream& in) {
+  std::string error;
+  if (!FinishStandardOutput(error)) {
+    std::fprintf(stderr, "xfhost pow: %s\n", error.c_str());
+    return kWriteFailureStatus;
   }
-  if (std::cin.bad()) {
-    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
+  if (in.bad()) {
+    std::fprintf(stderr, "xfhost pow: %s: cannot read\n", InputName(options).c_str());
     return kStatusInternal;
   }
   return kStatusOk;
 }
 
 // Lines spread over options.jobs threads, the output in input order.
-int RunPowInBatches(const PowOptions& options) {
+int RunPowInBatches(const PowOptions& options, std::istream& in) {
   BatchFailure failure;
   RunOrderedBatches(
-      std::cin, stdout, options.jobs,
+      in, stdout, options.jobs,
       [&options](std::string_view line, std::string& output, std::string& error) {
         return PowLine(options, line, output, error);
       },
@@ -181,14 +195,14 @@ int RunPowInBatches(const PowOptions& options) {
     std::fprintf(stderr, "line %lld: %s\n", failure.lineNumber, failure.error.c_str());
     return kStatusBadInput;
   }
-  return FinishOutput();
+  return FinishOutput(options, in);
 }
 
-int RunPow(const PowOptions& options) {
+int RunPow(const PowOptions& options, std::istream& in) {
   std::string line, output;
   long long lineNumber = 0;
   Progress progress(0);  // the number of lines is not known ahead
-  while (std::getline(std::cin, line)) {
+  while (std::getline(in, line)) {
     ++lineNumber;
     progress.Step();
     if (IsSkipped(line)) continue;
@@ -203,15 +217,24 @@ int RunPow(const PowOptions& options) {
     AppendPowers(options, source, output);
     std::fwrite(output.data(), 1, output.size(), stdout);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
-    return kStatusInternal;
+  return FinishOutput(options, in);
+}
+
+int RunPowFrom(const PowOptions& options) {
+  if (options.input == "-")
+    return options.jobs != 1 ? RunPowInBatches(options, std::cin) : RunPow(options, std::cin);
+  errno = 0;
+  std::ifstream file(options.input, std::ios::binary);
+  const int reason = errno;
+  std::error_code code;
+  if (!file || std::filesystem::is_directory(options.input, code)) {
+    std::fprintf(stderr, "xfhost pow: %s: cannot open: %s\n", options.input.c_str(),
+                 std::strerror(file     ? EISDIR
+                               : reason ? reason
+                                        : ENOENT));
+    return kStatusBadInput;
   }
-  if (std::cin.bad()) {
-    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
-    return kStatusInternal;
-  }
-  return kStatusOk;
+  return options.jobs != 1 ? RunPowInBatches(options, file) : RunPow(options, file);
 }
 
 }  // namespace
@@ -223,6 +246,8 @@ void RegisterPowCommand(CLI::App& app, int& status) {
       "Raise affine matrices to real powers. Reads one matrix per line from standard input as "
       "12 numbers (rows 0-2 the linear part, row 3 the translation) and writes each result "
       "in the same form.");
+  pow->add_option("FILE", options->input,
+                  "Matrices to read, one per line; standard input when absent or -");
   pow->add_option("--exponent", options->exponents,
                   "The exponent u; several (repeated, or a comma list) give one output line "
                   "each, in order")
@@ -242,6 +267,6 @@ void RegisterPowCommand(CLI::App& app, int& status) {
     // Only this command reads standard input, and only through std::cin: unsynced, it reads
     // lines several times faster.
     std::ios::sync_with_stdio(false);
-    status = options->jobs > 1 ? RunPowInBatches(*options) : RunPow(*options);
+    status = RunPowFrom(*options);
   });
 }

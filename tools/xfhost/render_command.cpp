@@ -71,7 +71,8 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       "render",
       "Draw the motion: a cube with its axes along the path, keys emphasised, and "
       "each node's track view strip");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("-o,--output", options.render.output, "Picture to write (.png or .svg)")
       ->required();
   command->add_option("--node", options.render.nodes, "Only this node (may be repeated)");
