@@ -104,13 +104,14 @@ std::string JsonNumber(float value) {
   return std::isfinite(value) ? FloatText(value) : "null";
 }
 
-// One value as a line of text or csv, or as a JSON object (without a separator).
-void AppendValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
-                 std::string& line) {
+// One value as a line of text or csv, or as a JSON object (without a separator). Csv and JSON
+// always name the node, so that scripts read one form whatever the number of nodes; text names
+// it only when there are several (`node` is null otherwise).
+void AppendValue(const std::string& format, const std::string& name, const std::string* node,
+                 const char* timeField, int64_t time, const Matrix3& m, std::string& line) {
   if (format == "json") {
-    line += "  {";
-    if (node) line += "\"node\": " + nlohmann::json(*node).dump() + ", ";
-    line += "\"time\": " + std::to_string(time) + ", \"matrix\": [";
+    line += "  {\"node\": " + nlohmann::json(name).dump() + ", \"" + timeField +
+            "\": " + std::to_string(time) + ", \"matrix\": [";
     for (int r = 0; r < 4; ++r) {
       line += r ? ", [" : "[";
       for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + JsonNumber(m.m[r][c]);
@@ -119,7 +120,10 @@ void AppendValue(const std::string& format, const std::string* node, int64_t tim
     line += "]}";
   } else {
     const char* separator = format == "csv" ? "," : " ";
-    if (node) line += (format == "csv" ? CsvField(*node) : *node) + separator;
+    if (format == "csv")
+      line += CsvField(name) + separator;
+    else if (node)
+      line += *node + separator;
     line += std::to_string(time);
     for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
     line += "\n";
@@ -170,8 +174,7 @@ int RunEval(const EvalOptions& options) {
 
   std::string out;
   if (options.format == "csv") {
-    out = chosen.size() > 1 ? "node," : "";
-    out += options.frames ? "frame" : "time";
+    out = options.frames ? "node,frame" : "node,time";
     for (int k = 0; k < 12; ++k) out += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
     out += "\n";
   }
@@ -188,8 +191,8 @@ int RunEval(const EvalOptions& options) {
       ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
       const Matrix3 m = LiveScene::Evaluate(*chosen[n]->controller, t);
       if (json && i > 0) text += ",\n";
-      AppendValue(options.format, chosen.size() > 1 ? &chosen[n]->name : nullptr, times.At(i), m,
-                  text);
+      AppendValue(options.format, chosen[n]->name, chosen.size() > 1 ? &chosen[n]->name : nullptr,
+                  options.frames ? "frame" : "time", times.At(i), m, text);
     }
     const std::lock_guard<std::mutex> hold(progressLock);
     progress.Step();
