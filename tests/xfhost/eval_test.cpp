@@ -533,3 +533,37 @@ TEST(XfhostEval, RangeWithTrailingCharactersIsRejected) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XfhostEval, AtAndRangeTogetherGiveTheirUnionInOrder) {
+  ScratchDir dir;
+  const std::string scene =
+      dir.Write("scene.json", SceneJson({{"n",
+                                          "Linear Transform",
+                                          "constant",
+                                          "constant",
+                                          {{0, Identity()}, {400, Translation(4, 0, 0)}}}})
+                                  .dump());
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<int64_t> times;
+  } cases[] = {
+      {{"--range", "0:400:100", "--at", "250", "--at", "-50"}, {-50, 0, 100, 200, 250, 300, 400}},
+      {{"--at", "500", "--range", "0:200:100", "--at", "100", "--at", "500"}, {0, 100, 200, 500}},
+      {{"--frames", "--range", "0:2", "--at", "1", "--at", "-1"}, {-1, 0, 1, 2}},
+      // --at alone keeps its own order, repeats included.
+      {{"--at", "300", "--at", "100", "--at", "300"}, {300, 100, 300}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"eval", scene};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const XfhostRun run = RunXfhost(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int64_t> times;
+    for (const EvalRow& row : ParseEvalText(run.out)) times.push_back(row.time);
+    EXPECT_EQ(times, c.times) << run.out;
+  }
+}
+
+}  // namespace

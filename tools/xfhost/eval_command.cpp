@@ -64,6 +64,15 @@ bool ParseRange(const std::string& text, TimeRange& range, std::string& error) {
   return true;
 }
 
+// The range's times and the --at times together, ascending, each once.
+std::vector<int64_t> Union(const TimeRange& range, const std::vector<int64_t>& at) {
+  std::vector<int64_t> all = at;
+  for (uint64_t i = 0; i < range.Count(); ++i) all.push_back(range.At(i));
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
+}
+
 bool ToTicks(int64_t value, bool frames, int ticksPerFrame, TimeValue& t) {
   const int64_t ticks = frames ? value * ticksPerFrame : value;
   if (ticks < INT32_MIN || ticks > INT32_MAX) return false;
@@ -152,14 +161,14 @@ int RunEval(const EvalOptions& options) {
     }
   }
   TimeRange times;
-  if (!options.at.empty())
-    times.list = options.at;
-  else if (!options.range.empty() && !ParseRange(options.range, times, error)) {
+  if (!options.range.empty() && !ParseRange(options.range, times, error)) {
     std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
     return 2;
-  } else if (options.range.empty()) {
-    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
   }
+  if (options.range.empty() && options.at.empty())
+    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
+  else if (!options.at.empty())
+    times.list = options.range.empty() ? options.at : Union(times, options.at);
   // A range runs from its first time to its last, so checking those two checks it whole.
   std::vector<int64_t> checked = times.list;
   if (checked.empty() && times.Count() > 0) checked = {times.start, times.At(times.Count() - 1)};
