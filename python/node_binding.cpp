@@ -6,6 +6,7 @@
 #include "hostapi/control.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
+#include "python/python_errors.h"
 #include "python/scene_state.h"
 #include "scene/scene_model.h"
 
@@ -64,12 +65,21 @@ std::vector<TimeValue> Ticks(py::handle times) {
 
 py::object Evaluate(const NodeHandle& node, py::handle times) {
   TimeValue t = 0;
-  if (TryTick(times, t)) return MatrixArray(LiveScene::Evaluate(node.Controller(), t));
+  if (TryTick(times, t)) {
+    py::array_t<float> one = MatrixArray(LiveScene::Evaluate(node.Controller(), t));
+    size_t first = 0;
+    WarnNotFinite("evaluate", CountNotFinite(one.data(), 1, 12, first),
+                  "at time " + std::to_string(t));
+    return one;
+  }
   const std::vector<TimeValue> ticks = Ticks(times);
   py::array_t<float> out({py::ssize_t(ticks.size()), py::ssize_t(4), py::ssize_t(3)});
   float* values = out.mutable_data();
   for (size_t i = 0; i < ticks.size(); ++i)
     WriteMatrix(LiveScene::Evaluate(node.Controller(), ticks[i]), 3, values + 12 * i);
+  size_t first = 0;
+  const size_t count = CountNotFinite(values, ticks.size(), 12, first);
+  if (count > 0) WarnNotFinite("evaluate", count, "at time " + std::to_string(ticks[first]));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/power_decomposition.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
+#include "python/python_errors.h"
 
 namespace {
 
@@ -38,6 +39,20 @@ void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& ex
   }
 }
 
+// Results that are not finite, or whose matrix is not, and the index of the first.
+size_t CountResultsNotFinite(const std::vector<Matrix3>& sources, size_t exponents,
+                             const float* out, int columns, size_t& first) {
+  const size_t size = 4 * size_t(columns);
+  size_t count = 0;
+  for (size_t i = 0; i < sources.size() * exponents; ++i) {
+    size_t ignored = 0;
+    const bool bad = CountNotFinite(&sources[i / exponents].m[0][0], 1, 12, ignored) > 0 ||
+                     CountNotFinite(out + i * size, 1, size, ignored) > 0;
+    if (bad && count++ == 0) first = i;
+  }
+  return count;
+}
+
 py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
   if (mode != 0 && mode != 1)
     throw py::value_error("mode: expected 0 or 1, got " + std::to_string(mode));
@@ -56,6 +71,14 @@ py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
     py::gil_scoped_release released;
     PowerAll(batch.matrices, exponents, mode, batch.columns, out);
   }
+  size_t first = 0;
+  const size_t count =
+      CountResultsNotFinite(batch.matrices, exponents.size(), out, batch.columns, first);
+  if (count > 0)
+    WarnNotFinite(
+        "pow", count,
+        "for matrix " + std::to_string(first / exponents.size()) + " to the power " +
+            py::repr(py::float_(exponents[first % exponents.size()])).cast<std::string>());
   return result;
 }
 

@@ -1,5 +1,7 @@
 """xfcontrollers.pow against `xfhost pow` on the same matrices, bit for bit, and its errors."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -157,7 +159,24 @@ def test_a_finite_value_beyond_float_range_is_refused_as_xfhost_refuses_it():
 def test_non_finite_values_are_powered_as_xfhost_powers_them():
     m = BATCH[:2].copy()
     m[0, 3, 0], m[1, 1, 1] = np.inf, np.nan
-    assert_same_floats(xfcontrollers.pow(m, EXPONENTS), xfhost_pow(m, EXPONENTS))
+    with pytest.warns(RuntimeWarning, match="14 results are not finite; the first for matrix 0"):
+        assert_same_floats(xfcontrollers.pow(m, EXPONENTS), xfhost_pow(m, EXPONENTS))
+
+
+def test_results_that_are_not_finite_give_one_runtime_warning_with_their_count():
+    singular = rows([[1, 0, 0], [0, 1, 0], [0, 0, 0]])
+    m = np.stack([BATCH[0], singular, singular])
+    with pytest.warns(RuntimeWarning) as caught:
+        result = xfcontrollers.pow(m, [1.0, -1.0, 0.5])
+    assert len(caught) == 1
+    message = str(caught[0].message)
+    assert "2 results are not finite" in message and "matrix 1 to the power -1.0" in message
+    assert not np.isfinite(result[1, 1]).all() and np.isfinite(result[1, 0]).all()
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        xfcontrollers.pow(BATCH, [0.5, 2.0])  # all finite: no warning
+        with pytest.raises(RuntimeWarning):
+            xfcontrollers.pow(singular, -1.0)
 
 
 @pytest.mark.parametrize("u", [[[0.5]], "0.5", [0.5, "x"], 1j, [True]],

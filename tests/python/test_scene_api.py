@@ -1,6 +1,7 @@
 """Scene, NodeList and Node as a script uses them: nodes, keys, evaluation and their errors."""
 
 import gc
+import warnings
 
 import numpy as np
 import pytest
@@ -233,3 +234,19 @@ def test_use_module_takes_the_module_for_new_scenes():
     xfcontrollers.use_module(path)
     assert xfcontrollers.module_path() == path
     assert xfcontrollers.Scene().add_node("n").controller == "Smooth Transform"
+
+
+def test_evaluate_warns_once_for_results_that_are_not_finite(scene):
+    node = scene.add_node("n", "Linear Transform")
+    node.set_key(0, np.zeros((4, 3)))
+    node.set_key(100, np.eye(4, 3))
+    with pytest.warns(RuntimeWarning) as caught:
+        values = node.evaluate([0, 50, 60, 100])
+    assert len(caught) == 1
+    assert "2 results are not finite; the first at time 50" in str(caught[0].message)
+    assert np.isfinite(values[3]).all()
+    with pytest.warns(RuntimeWarning, match="1 result is not finite; the first at time 50"):
+        node.evaluate(50)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        node.evaluate([0, 100])

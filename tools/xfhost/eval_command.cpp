@@ -13,6 +13,7 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
 
@@ -139,6 +140,21 @@ void AppendValue(const std::string& format, const std::string& name, const std::
   }
 }
 
+// The count over all nodes, and the first in the order of the output.
+void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
+                       const std::vector<uint64_t>& counts, const std::vector<int64_t>& firsts,
+                       bool frames) {
+  long long total = 0;
+  std::string where;
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    if (counts[n] > 0 && total == 0)
+      where = (frames ? "frame " : "time ") + std::to_string(firsts[n]) + " of node " +
+              nlohmann::json(nodes[n]->name).dump();
+    total += (long long)counts[n];
+  }
+  WarnNotFinite("eval", total, where);
+}
+
 int RunEval(const EvalOptions& options) {
   auto module = OpenModule(options.modulePath, "eval");
   if (!module) return 2;
@@ -190,6 +206,8 @@ int RunEval(const EvalOptions& options) {
   if (options.format == "json") out = "[\n";
   // Each node's values are made on one thread and printed in the nodes' order.
   std::vector<std::string> texts(chosen.size());
+  std::vector<uint64_t> notFinite(chosen.size(), 0);
+  std::vector<int64_t> firstNotFinite(chosen.size(), 0);
   Progress progress(chosen.size());
   std::mutex progressLock;
   ForEachIndex(chosen.size(), options.jobs, [&](size_t n) {
@@ -199,6 +217,7 @@ int RunEval(const EvalOptions& options) {
       TimeValue t = 0;
       ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
       const Matrix3 m = LiveScene::Evaluate(*chosen[n]->controller, t);
+      if (IsNotFinite(m) && notFinite[n]++ == 0) firstNotFinite[n] = times.At(i);
       if (json && i > 0) text += ",\n";
       AppendValue(options.format, chosen[n]->name, chosen.size() > 1 ? &chosen[n]->name : nullptr,
                   options.frames ? "frame" : "time", times.At(i), m, text);
@@ -218,6 +237,7 @@ int RunEval(const EvalOptions& options) {
     std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
     return kWriteFailureStatus;
   }
+  WarnEvalNotFinite(chosen, notFinite, firstNotFinite, options.frames);
   return 0;
 }
 

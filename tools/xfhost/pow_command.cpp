@@ -19,6 +19,7 @@
 #include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/ordered_batches.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
@@ -148,23 +149,29 @@ std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) 
 
 // Every exponent's result for one matrix, decomposed once; the mode is set before each raise,
 // as a plain power call would leave it.
-void AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
+// Returns the number of results that are not finite or come from a matrix that is not.
+int AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
   PowerDecomposition decomposition;
   DecomposeAffine(source, decomposition);
   char buffer[kMatrixLineSize];
+  int notFinite = 0;
+  const bool sourceNotFinite = IsNotFinite(source);  // whatever the engine makes of it
   for (const double u : options.exponents) {
     SetPowerMode(options.mode);
-    output.append(buffer, FormatMatrixLine(RaiseAffine(decomposition, u), buffer));
+    const Matrix3 result = RaiseAffine(decomposition, u);
+    notFinite += sourceNotFinite || IsNotFinite(result);
+    output.append(buffer, FormatMatrixLine(result, buffer));
   }
+  return notFinite;
 }
 
 // One input line's results for the batch runner; each thread sets its own power mode.
 bool PowLine(const PowOptions& options, std::string_view line, std::string& output,
-             std::string& error) {
+             std::string& error, int& notFinite) {
   if (IsSkipped(line)) return true;
   Matrix3 source;
   if (!ParseMatrixLine(line, source, error)) return false;
-  AppendPowers(options, source, output);
+  notFinite = AppendPowers(options, source, output);
   return true;
 }
 
@@ -186,10 +193,11 @@ int RunPowInBatches(const PowOptions& options, std::istream& in) {
   BatchFailure failure;
   RunOrderedBatches(
       in, stdout, options.jobs,
-      [&options](std::string_view line, std::string& output, std::string& error) {
-        return PowLine(options, line, output, error);
+      [&options](std::string_view line, std::string& output, std::string& error, int& flagged) {
+        return PowLine(options, line, output, error, flagged);
       },
       failure);
+  WarnNotFinite("pow", failure.flagged, "line " + std::to_string(failure.firstFlaggedLine));
   if (failure.lineNumber != 0) {
     std::fflush(stdout);
     std::fprintf(stderr, "line %lld: %s\n", failure.lineNumber, failure.error.c_str());
@@ -200,7 +208,7 @@ int RunPowInBatches(const PowOptions& options, std::istream& in) {
 
 int RunPow(const PowOptions& options, std::istream& in) {
   std::string line, output;
-  long long lineNumber = 0;
+  long long lineNumber = 0, notFinite = 0, firstNotFinite = 0;
   Progress progress(0);  // the number of lines is not known ahead
   while (std::getline(in, line)) {
     ++lineNumber;
@@ -210,13 +218,17 @@ int RunPow(const PowOptions& options, std::istream& in) {
     std::string error;
     if (!ParseMatrixLine(line, source, error)) {
       std::fflush(stdout);
+      WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
       std::fprintf(stderr, "line %lld: %s\n", lineNumber, error.c_str());
       return kStatusBadInput;
     }
     output.clear();
-    AppendPowers(options, source, output);
+    const int lineNotFinite = AppendPowers(options, source, output);
+    if (lineNotFinite > 0 && notFinite == 0) firstNotFinite = lineNumber;
+    notFinite += lineNotFinite;
     std::fwrite(output.data(), 1, output.size(), stdout);
   }
+  WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
   return FinishOutput(options, in);
 }
 
