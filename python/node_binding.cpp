@@ -8,6 +8,7 @@
 #include "python/numpy_input.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "scene/counted.h"
 #include "scene/scene_model.h"
 
 namespace {
@@ -171,7 +172,7 @@ void SetOutOfRange(const NodeHandle& node, py::handle value) {
 
 std::string Repr(const NodeHandle& node) {
   return "<xfcontrollers.Node " + py::repr(py::str(node.Node().name)).cast<std::string>() + ": " +
-         ClassName(node) + ", " + std::to_string(node.Controller().KeyCount()) + " keys>";
+         ClassName(node) + ", " + Counted(uint64_t(node.Controller().KeyCount()), "key") + ">";
 }
 
 const char* const kFramesDoc = R"(The tick times of the whole frames from the first key to the last.

@@ -9,6 +9,7 @@
 #include "python/module_locator.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 
@@ -108,8 +109,8 @@ std::vector<std::string> Names(const NodeList& nodes) {
 }
 
 std::string Repr(const SceneState& scene) {
-  return "<xfcontrollers.Scene: " + std::to_string(scene.live.Nodes().size()) + " nodes, " +
-         std::to_string(scene.live.TicksPerFrame()) + " ticks per frame>";
+  return "<xfcontrollers.Scene: " + Counted(scene.live.Nodes().size(), "node") + ", " +
+         Counted(uint64_t(scene.live.TicksPerFrame()), "tick") + " per frame>";
 }
 
 void BindNodeList(py::module_& module) {

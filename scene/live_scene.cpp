@@ -89,6 +89,11 @@ void KeyController(Control& c, const SceneNode& node) {
   c.SetORT(node.ortAfter, ORT_AFTER);
 }
 
+// Names that show as nothing in a list of nodes.
+bool IsBlankName(const std::string& name) {
+  return name.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
+}
+
 }  // namespace
 
 LiveScene::~LiveScene() {
@@ -114,8 +119,8 @@ ClassDesc* LiveScene::FindClass(const Class_ID& id) const {
 
 Control* LiveScene::AddNode(const std::string& name, const std::string& className,
                             std::string& error) {
-  if (name.empty()) {
-    error = "name: expected a name that is not empty";
+  if (IsBlankName(name)) {
+    error = "name: expected a name that is not empty or only white space, got \"" + name + "\"";
     return nullptr;
   }
   for (const Node& node : nodes_) {
@@ -283,8 +288,9 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
         node.name.clear();
         char byte = 0;
         while (stream.Read(&byte, 1, &read) == IO_OK) node.name.push_back(byte);
-        if (!IsUtf8(node.name)) {
-          error = "a node name is not UTF-8 text";
+        if (!IsUtf8(node.name) || IsBlankName(node.name)) {
+          error = IsBlankName(node.name) ? "a node name is empty or only white space"
+                                         : "a node name is not UTF-8 text";
           if (node.controller) node.controller->DeleteThis();
           return false;
         }

@@ -132,7 +132,9 @@ SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFram
   OnlyFields(value, path, {"name", "controller", "out_of_range", "keys"});
   SceneNode node;
   node.name = String(Field(value, path, "name"), path + ".name");
-  if (node.name.empty()) throw BadValue(path + ".name", "expected a name that is not empty");
+  if (node.name.find_first_not_of(" \t\n\r\v\f") == std::string::npos)
+    throw BadValue(path + ".name", "expected a name that is not empty or only white space, got " +
+                                       nlohmann::json(node.name).dump());
   node.controller = String(Field(value, path, "controller"), path + ".controller");
   if (value.contains("out_of_range")) {
     const json& ort = value["out_of_range"];

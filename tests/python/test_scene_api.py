@@ -44,7 +44,9 @@ def test_nodes_are_a_sequence_and_looked_up_by_name(scene):
 
 
 @pytest.mark.parametrize("name, controller, message", [
-    ("", "Smooth Transform", "name: expected a name that is not empty"),
+    ("", "Smooth Transform", 'name: expected a name that is not empty or only white space, got ""'),
+    ("  \t", "Smooth Transform",
+     'name: expected a name that is not empty or only white space, got "  \t"'),
     ("first", "Smooth Transform", 'name: a second node named "first"'),
     ("x", "Bezier", 'controller: expected a class of the module ("Linear Transform", '
                     '"Smooth Transform"), got "Bezier"'),
@@ -250,3 +252,15 @@ def test_evaluate_warns_once_for_results_that_are_not_finite(scene):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         node.evaluate([0, 100])
+
+
+def test_reprs_count_naturally():
+    scene = xfcontrollers.Scene()
+    assert repr(scene) == "<xfcontrollers.Scene: 0 nodes, 160 ticks per frame>"
+    node = scene.add_node("box", "Linear Transform")
+    scene.ticks_per_frame = 1
+    assert repr(scene) == "<xfcontrollers.Scene: 1 node, 1 tick per frame>"
+    node.set_key(0, np.eye(4, 3))
+    assert repr(node).endswith(", 1 key>")
+    node.set_key(10, np.eye(4, 3))
+    assert repr(node).endswith(", 2 keys>")

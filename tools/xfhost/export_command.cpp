@@ -6,6 +6,7 @@
 
 #include "gltf/export_sampling.h"
 #include "gltf/export_times.h"
+#include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
@@ -78,7 +79,7 @@ void ReportStrays(const std::vector<FlatStray>& strays, bool strict) {
 }
 
 int RunExport(const ExportOptions& options) {
-  const std::string extension = std::filesystem::path(options.output).extension().string();
+  const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
   int64_t start = 0, end = 0;
@@ -124,9 +125,9 @@ int RunExport(const ExportOptions& options) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return kWriteFailureStatus;
   }
-  std::printf("Wrote %s: %zu node%s, %zu samples from %lld to %lld ticks\n", options.output.c_str(),
-              nodes.size(), nodes.size() == 1 ? "" : "s", times.size(), (long long)start,
-              (long long)end);
+  std::printf("Wrote %s: %s, %s from %lld to %lld ticks\n", options.output.c_str(),
+              Counted(nodes.size(), "node").c_str(), Counted(times.size(), "sample").c_str(),
+              (long long)start, (long long)end);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostapi/gdi_recorder.h"
+#include "scene/scene_io.h"
 #include "tools/xfhost/output_file.h"
 
 namespace {
@@ -260,7 +261,7 @@ static void ReleaseFontsAtExit() {
 
 bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::string& error) {
   ReleaseFontsAtExit();
-  const std::string extension = std::filesystem::path(options.output).extension().string();
+  const std::string extension = LowerExtension(options.output);
   if (extension != ".png" && extension != ".svg") {
     error = options.output + ": expected a file name ending in .png or .svg";
     return false;
