@@ -12,6 +12,8 @@ _Matrices = npt.ArrayLike
 _Ticks = Union[SupportsIndex, Sequence[SupportsIndex], npt.NDArray[np.integer]]
 _Path = Union[str, os.PathLike[str]]
 
+__version__: str
+
 def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
         mode: int = 0) -> npt.NDArray[np.float32]:
     """Raise (4, 3) / (4, 4) matrices, one or a batch (N, 4, ...), to one exponent

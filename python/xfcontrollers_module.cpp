@@ -20,6 +20,7 @@ use_module(path)   use another build of the controller module for new scenes
 
 Matrices are in the host's row layout: three axis rows, then the translation
 row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.)";
+  module.attr("__version__") = XF_VERSION;
   py::module_::import("numpy");
   BindPow(module);
   BindNode(module);

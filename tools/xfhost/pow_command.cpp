@@ -18,6 +18,7 @@
 #include "engine/affine_power.h"
 #include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
+#include "scene/node_jobs.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/ordered_batches.h"
@@ -255,9 +256,10 @@ void RegisterPowCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<PowOptions>();
   CLI::App* pow = app.add_subcommand(
       "pow",
-      "Raise affine matrices to real powers. Reads one matrix per line from standard input as "
-      "12 numbers (rows 0-2 the linear part, row 3 the translation) and writes each result "
-      "in the same form.");
+      "Raise affine matrices to real powers. Reads one matrix per line from FILE or standard "
+      "input as 12 numbers (rows 0-2 the linear part, row 3 the translation), separated by "
+      "white space or single commas; blank lines and lines starting with # are skipped. Writes "
+      "each result in the same form, one line per matrix and exponent.");
   pow->add_option("FILE", options->input,
                   "Matrices to read, one per line; standard input when absent or -");
   pow->add_option("--exponent", options->exponents,
@@ -272,13 +274,15 @@ void RegisterPowCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({0, 1}))
       ->capture_default_str();
   pow->add_option("--jobs", options->jobs,
-                  "Threads to spread the lines over; the output keeps the input's order")
-      ->check(CLI::Range(1, 1024))
+                  "Threads to spread the lines over (0: one per core); the output keeps the "
+                  "input's order")
+      ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   pow->callback([options, &status]() {
     // Only this command reads standard input, and only through std::cin: unsynced, it reads
     // lines several times faster.
     std::ios::sync_with_stdio(false);
+    options->jobs = ThreadCount(options->jobs);
     status = RunPowFrom(*options);
   });
 }
