@@ -163,9 +163,15 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   cairo_show_text(cr, track.node->name.c_str());
   cairo_new_path(cr);  // the text leaves a current point that the first dot would join
 
-  const double span = std::max<double>(1.0, double(int64_t(end) - start));
+  // A single time (a node with one key) gets some room either side, so that its key is drawn
+  // inside the strip rather than on its edge, where the track view leaves it out; the room keeps
+  // the zoom small enough for the track view's pixel arithmetic.
+  constexpr int64_t kSingleTimeRoom = 80;
+  int64_t first = start, last = end;
+  if (last <= first) first -= kSingleTimeRoom, last += kSingleTimeRoom;
+  const double span = double(last - first);
   const float zoom = static_cast<float>((right - left - 20) / span);
-  const int scroll = int(std::floor(start * double(zoom) + 0.5)) - 10;
+  const int scroll = int(std::floor(double(first) * double(zoom) + 0.5)) - 10;
   gdi::ResetRecording();
   HDC dc = gdi::CreateRecordingContext();
   const Rect strip{0, 0, right - left, kStripHeight - 4};
