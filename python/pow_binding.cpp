@@ -5,6 +5,7 @@
 
 #include "engine/affine_power.h"
 #include "engine/power_decomposition.h"
+#include "python/arguments.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
 #include "python/python_errors.h"
@@ -53,7 +54,8 @@ size_t CountResultsNotFinite(const std::vector<Matrix3>& sources, size_t exponen
   return count;
 }
 
-py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
+py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument) {
+  const long long mode = IntegerArgument(modeArgument, "mode");
   if (mode != 0 && mode != 1)
     throw py::value_error("mode: expected 0 or 1, got " + std::to_string(mode));
   const MatrixBatch batch = ReadMatrices(m, "m", true);
@@ -69,7 +71,7 @@ py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
     // The engine keeps its mode and scratch state per thread, so batches on other threads
     // may run at the same time.
     py::gil_scoped_release released;
-    PowerAll(batch.matrices, exponents, mode, batch.columns, out);
+    PowerAll(batch.matrices, exponents, int(mode), batch.columns, out);
   }
   size_t first = 0;
   const size_t count =

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "python/arguments.h"
 #include "python/module_locator.h"
 #include "python/pow_binding.h"
 #include "python/scene_state.h"
@@ -26,7 +27,7 @@ row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.
   BindNode(module);
   BindScene(module);
   module.def(
-      "use_module", [](const std::filesystem::path& path) { UseModule(path.string()); },
+      "use_module", [](py::handle path) { UseModule(PathArgument(path, "path").string()); },
       py::arg("path"),
       R"(Open the controller module at `path` now and use it for scenes made from
 now on (scenes already made keep theirs). Raises OSError when it cannot be
