@@ -90,7 +90,8 @@ Raise affine matrices to real powers.
 
 m: one matrix or a batch, in the host's row layout. Shape (4, 3) holds the
    three axis rows and then the translation row; shape (4, 4) is the same with
-   a last column that must be 0, 0, 0, 1. A batch is (N, 4, 3) or (N, 4, 4).
+   a last column that must be 0, 0, 0, 1. A batch has any leading shape:
+   (..., 4, 3) or (..., 4, 4).
    Elements are read as float32 (wider values are rounded to nearest).
 u: the exponent, a number; or a 1-d sequence of K exponents.
 mode: 0 turns pairs of negative eigenvalues into rotations (the path the

@@ -16,7 +16,7 @@ __version__: str
 
 def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
         mode: int = 0) -> npt.NDArray[np.float32]:
-    """Raise (4, 3) / (4, 4) matrices, one or a batch (N, 4, ...), to one exponent
+    """Raise (4, 3) / (4, 4) matrices, one or a batch (..., 4, 3 or 4), to one exponent
     or to K exponents; float32 results bit-identical to `xfhost pow`."""
 
 def use_module(path: _Path) -> None:

@@ -114,15 +114,38 @@ def test_integer_matrices_are_read_as_their_values():
     assert_same_floats(xfcontrollers.pow(m, 0.5), xfcontrollers.pow(m.astype(np.float32), 0.5))
 
 
+@pytest.mark.parametrize("shape", [(2, 5), (1, 1, 10), (10, 1), (5, 2, 1)])
+@pytest.mark.parametrize("u", [0.5, EXPONENTS], ids=["one exponent", "several"])
+def test_any_batch_shape_keeps_its_leading_shape(shape, u):
+    m = BATCH.reshape(*shape, 4, 3)
+    flat = xfcontrollers.pow(BATCH, u)
+    result = xfcontrollers.pow(m, u)
+    assert result.shape == shape + flat.shape[1:]
+    assert_same_floats(result.reshape(flat.shape), flat)
+    assert_same_floats(xfcontrollers.pow(square(m), u).reshape(-1, *flat.shape[1:-1], 4),
+                       square(flat))
+
+
+def test_the_failing_matrix_of_any_batch_shape_is_named_by_its_index():
+    m = square(BATCH.reshape(2, 5, 4, 3)).copy()
+    m[1, 3, 2, 3] = 0.5
+    with pytest.raises(ValueError, match=r"m\[1, 3, 2, 3\]: the last column"):
+        xfcontrollers.pow(m, 0.5)
+    m = BATCH.reshape(5, 2, 4, 3).astype(np.float64)
+    m[4, 1, 0, 2] = 1e39
+    with pytest.raises(ValueError, match=r"m\[4, 1, 0, 2\]: 1e\+39 is out of range"):
+        xfcontrollers.pow(m, 0.5)
+
+
 def test_an_empty_batch_gives_an_empty_result():
     assert xfcontrollers.pow(np.zeros((0, 4, 3)), [1.0, 2.0]).shape == (0, 2, 4, 3)
 
 
-SHAPE_MESSAGE = r"m: expected an array .*shape \(4, 3\), \(4, 4\), \(N, 4, 3\) or \(N, 4, 4\)"
+SHAPE_MESSAGE = r"m: expected an array .*shape \(\.\.\., 4, 3\) or \(\.\.\., 4, 4\)"
 
 
 @pytest.mark.parametrize("m", [
-    np.zeros((3, 3)), np.zeros(12), np.zeros((4, 5)), np.zeros((2, 4, 2)), np.zeros((1, 1, 4, 3)),
+    np.zeros((3, 3)), np.zeros(12), np.zeros((4, 5)), np.zeros((2, 4, 2)), np.zeros((1, 1, 4, 2)),
     np.zeros((4, 3), np.complex64), np.array([["a"] * 3] * 4), np.full((4, 3), True),
     np.array([[None] * 3] * 4), [[1, 2, 3]] * 3 + [[1, 2]], "1 0 0 0 1 0 0 0 1 0 0 0", 3.0,
 ], ids=["(3, 3)", "(12,)", "(4, 5)", "(2, 4, 2)", "4 dimensions", "complex", "strings",
