@@ -502,8 +502,10 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
       {{"eval", scene, "--at", "2147483648"}, "2147483648"},
       {{"eval", scene, "--at", "-2147483649"}, "-2147483649"},
       {{"eval", scene, "--range", "2147483000:2147483648"}, "2147483648"},
-      {{"eval", scene, "--frames", "--at", "13421773"}, "13421773"},
-      {{"eval", scene, "--frames", "--range", "-13421773:0"}, "-13421773"},
+      {{"eval", scene, "--frames", "--at", "13421773"},
+       "frame 13421773 is outside the frames of 32-bit ticks at 160 ticks per frame (-13421772 to "
+       "13421772)"},
+      {{"eval", scene, "--frames", "--range", "-13421773:0"}, "frame -13421773 is outside"},
       {{"eval"}, "SCENE"},
       {{"eval", scene, "--unknown"}, "--unknown"},
   };

@@ -191,8 +191,16 @@ int RunEval(const EvalOptions& options) {
   for (int64_t value : checked) {
     TimeValue t;
     if (!ToTicks(value, options.frames, scene.TicksPerFrame(), t)) {
-      std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
-                   (long long)value);
+      const int tpf = scene.TicksPerFrame();
+      if (options.frames)
+        std::fprintf(stderr,
+                     "xfhost eval: frame %lld is outside the frames of 32-bit ticks at %d ticks "
+                     "per frame (%lld to %lld)\n",
+                     (long long)value, tpf, (long long)(INT32_MIN / tpf),
+                     (long long)(INT32_MAX / tpf));
+      else
+        std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
+                     (long long)value);
       return 2;
     }
   }
