@@ -23,6 +23,8 @@ struct ExportOptions {
   std::string up = "z";
   bool flat = false;
   bool strict = false;
+  bool frames = false;
+  bool shiftToZero = false;
   int jobs = 1;
   std::string modulePath;
 };
@@ -35,6 +37,7 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// T0:T1 with T0 <= T1, in the unit asked for (ticks, or frames).
 bool ParseRange(const std::string& text, int64_t& start, int64_t& end) {
   long long a = 0, b = 0;
   char extra = 0;
@@ -43,6 +46,40 @@ bool ParseRange(const std::string& text, int64_t& start, int64_t& end) {
     return false;
   start = a;
   end = b;
+  return true;
+}
+
+struct SampleRange {
+  int64_t start = 0, end = 0, step = 1;
+  int64_t shift = 0;  // subtracted from every time in the file
+};
+
+// The range in ticks, from --range and --step (frames with --frames) or the keys and a frame.
+bool ResolveRange(const ExportOptions& options, int ticksPerFrame, const std::vector<int64_t>& keys,
+                  SampleRange& range, std::string& error) {
+  const int64_t unit = options.frames ? ticksPerFrame : 1;
+  const char* unitName = options.frames ? "frames" : "ticks";
+  if (!options.range.empty()) {
+    if (!ParseRange(options.range, range.start, range.end) || range.start * unit < INT32_MIN ||
+        range.end * unit > INT32_MAX) {
+      error = std::string("--range: expected T0:T1 in ") + unitName +
+              " with T0 <= T1 within 32-bit ticks, got \"" + options.range + "\"";
+      return false;
+    }
+    range.start *= unit;
+    range.end *= unit;
+  } else if (!keys.empty()) {
+    range.start = keys.front();
+    range.end = keys.back();
+  }
+  range.step = options.step > 0 ? options.step * unit : ticksPerFrame;
+  if (range.start < 0 && options.shiftToZero) range.shift = range.start;
+  if (range.start < 0 && !options.shiftToZero) {
+    error = "glTF times cannot be negative, and the range starts at " +
+            std::to_string(range.start) +
+            " ticks: give --shift-to-zero to start the animation at 0, or --range with T0 >= 0";
+    return false;
+  }
   return true;
 }
 
@@ -82,9 +119,6 @@ int RunExport(const ExportOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
-  int64_t start = 0, end = 0;
-  if (!options.range.empty() && !ParseRange(options.range, start, end))
-    return Fail("--range: expected T0:T1 in ticks with T0 <= T1, got \"" + options.range + "\"");
   auto module = OpenModule(options.modulePath, "export");
   if (!module) return 2;
   LiveScene scene(*module);
@@ -94,16 +128,16 @@ int RunExport(const ExportOptions& options) {
   if (!ChooseNodes(scene, options.nodes, nodes, error))
     return Fail(options.scene + ": no node named \"" + error + "\"");
   const std::vector<int64_t> keys = KeyTimes(nodes);
-  if (options.range.empty() && !keys.empty()) start = keys.front(), end = keys.back();
-  if (start < 0)
-    return Fail("glTF times cannot be negative, and the range starts at " + std::to_string(start) +
-                " ticks: give --range with T0 >= 0");
-  const int64_t step = options.step > 0 ? options.step : scene.TicksPerFrame();
-  if ((end - start) / step + 1 + int64_t(keys.size()) > kMaxSamples)
+  SampleRange range;
+  if (!ResolveRange(options, scene.TicksPerFrame(), keys, range, error)) return Fail(error);
+  const int64_t start = range.start, end = range.end;
+  if ((end - start) / range.step + 1 + int64_t(keys.size()) > kMaxSamples)
     return Fail("more than " + std::to_string(kMaxSamples) +
                 " samples: give a larger --step or a shorter --range");
-  const std::vector<int64_t> times = gltf_export::SampleTimes(start, end, step, keys);
-  if (const size_t i = gltf_export::FirstIndistinctTime(times); i > 0)
+  const std::vector<int64_t> times = gltf_export::SampleTimes(start, end, range.step, keys);
+  std::vector<int64_t> fileTimes = times;
+  for (int64_t& t : fileTimes) t -= range.shift;
+  if (const size_t i = gltf_export::FirstIndistinctTime(fileTimes); i > 0)
     return Fail("times " + std::to_string(times[i - 1]) + " and " + std::to_string(times[i]) +
                 " ticks are the same glTF time in float seconds");
 
@@ -114,6 +148,8 @@ int RunExport(const ExportOptions& options) {
   const auto up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
   if (!SampleNodes(nodes, times, up, options.flat, document, strays, error, options.jobs))
     return Fail(error);
+  for (size_t i = 0; i < times.size(); ++i)
+    document.seconds[i] = gltf_export::GltfSeconds(fileTimes[i]);
   ReportStrays(strays, options.strict);
   if (options.strict && !strays.empty()) return 2;
   std::vector<uint8_t> bytes;
@@ -125,9 +161,11 @@ int RunExport(const ExportOptions& options) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return kWriteFailureStatus;
   }
-  std::printf("Wrote %s: %s, %s from %lld to %lld ticks\n", options.output.c_str(),
+  const std::string shifted =
+      range.shift ? ", shifted by " + std::to_string(-range.shift) + " ticks to start at 0" : "";
+  std::printf("Wrote %s: %s, %s from %lld to %lld ticks%s\n", options.output.c_str(),
               Counted(nodes.size(), "node").c_str(), Counted(times.size(), "sample").c_str(),
-              (long long)start, (long long)end);
+              (long long)start, (long long)end, shifted.c_str());
   return 0;
 }
 
@@ -145,9 +183,15 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       ->required();
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
-                      "Times T0:T1 in ticks, both included (default: first key to last key)");
-  command->add_option("--step", options.step, "Ticks between samples (default: one frame)")
+                      "Times T0:T1 in ticks (frames with --frames), both included (default: first "
+                      "key to last key)");
+  command
+      ->add_option("--step", options.step,
+                   "Ticks (frames with --frames) between samples (default: one frame)")
       ->check(CLI::PositiveNumber);
+  command->add_flag("--frames", options.frames, "--range and --step count frames, not ticks");
+  command->add_flag("--shift-to-zero", options.shiftToZero,
+                    "Start the animation at glTF time 0 when the range starts before tick 0");
   command->add_option("--up", options.up, "The scene's up axis; glTF is Y-up")
       ->check(CLI::IsMember({"z", "y"}))
       ->capture_default_str();
