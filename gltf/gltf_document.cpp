@@ -128,6 +128,11 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
   animation.name = document.animation;
   const int times = buffer.AddFloats(document.seconds, 1, -1, true);
   tinygltf::Scene scene;
+  // glTF keeps seconds only; importers that work in frames need the rate to place keys.
+  tinygltf::Value::Object rate;
+  rate["ticks_per_frame"] = tinygltf::Value(document.ticksPerFrame);
+  rate["frames_per_second"] = tinygltf::Value(4800.0 / document.ticksPerFrame);
+  scene.extras = tinygltf::Value(rate);
   for (size_t i = 0; i < document.nodes.size(); ++i) {
     const GltfNode& in = document.nodes[i];
     tinygltf::Node node;

@@ -25,6 +25,8 @@ struct GltfDocument {
   std::vector<float> seconds;
   std::vector<GltfNode> nodes;  // parents before their children
   UpAxis up = UpAxis::kZ;
+  int ticksPerFrame = 160;         // with 4800 ticks a second, the frame rate in the scene's extras
+  std::vector<std::string> notes;  // what the export changed, for the person who asked for it
 };
 
 // The file's bytes: the binary container, or JSON with the buffer embedded as a data URI.

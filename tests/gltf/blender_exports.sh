@@ -31,6 +31,8 @@ check "$out/demo.gltf" "$out/demo/demo.json"
 check "$out/shear_mirror.glb" "$here/scenes/shear_mirror.json"
 check "$out/several.gltf" "$here/scenes/several.json"
 check "$out/rigid-flat.glb" "$here/scenes/rigid.json" --flat
+# Names that clash with a shape's and a rate of 24 frames per second.
+check "$out/clash.glb" "$here/scenes/clash.json"
 if ((failed)); then
   echo "FAILED: Blender does not reproduce the exported motion"
   exit 1

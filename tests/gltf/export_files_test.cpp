@@ -241,6 +241,42 @@ TEST(ExportNodes, NamesTheAnimationAfterTheSceneFile) {
   EXPECT_EQ(model.scenes.at(0).nodes, std::vector<int>{0});
 }
 
+TEST(ExportNodes, NamesNeverClashAndTheRenameIsSaid) {
+  const char* clash = R"({"nodes": [
+    {"name": "box", "controller": "Linear Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]},
+    {"name": "box_shape", "controller": "Linear Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]},
+    {"name": "box_shape_2", "controller": "Smooth Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]}]})";
+  const std::string file = TempPath("clash.glb");
+  const XfhostRun run = RunXfhost("export '" + WriteScene(clash) + "' -o '" + file + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const tinygltf::Model model = LoadGltf(file);
+  std::vector<std::string> names;
+  for (const tinygltf::Node& node : model.nodes) names.push_back(node.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"box", "box_shape_3", "box_shape", "box_shape_shape",
+                                             "box_shape_2", "box_shape_2_shape"}));
+  EXPECT_EQ(run.err,
+            "xfhost export: note: the shape of node \"box\" is named \"box_shape_3\", since "
+            "\"box_shape\" names another glTF node\n");
+}
+
+TEST(ExportScene, TheFrameRateIsInTheScenesExtras) {
+  for (const int tpf : {160, 200, 4800, 7}) {
+    const std::string scene = std::string(R"({"ticks_per_frame": )") + std::to_string(tpf) +
+                              R"(, "nodes": [{"name": "n", "controller": "Linear Transform",
+      "keys": [{"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]}]})";
+    const std::string file = TempPath("rate.gltf");
+    ASSERT_EQ(RunXfhost("export '" + WriteScene(scene) + "' -o '" + file + "'").status, 0);
+    const tinygltf::Model model = LoadGltf(file);
+    const tinygltf::Value& extras = model.scenes.at(0).extras;
+    ASSERT_TRUE(extras.IsObject()) << tpf;
+    EXPECT_EQ(extras.Get("ticks_per_frame").GetNumberAsInt(), tpf);
+    EXPECT_EQ(extras.Get("frames_per_second").GetNumberAsDouble(), 4800.0 / tpf);
+  }
+}
+
 TEST(ExportFlat, WarnsOnceNamingTheNodeThatStrays) {
   const std::string scene = WriteScene(kShearScene);
   const std::string file = TempPath("flat.glb");

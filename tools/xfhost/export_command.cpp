@@ -142,6 +142,7 @@ int RunExport(const ExportOptions& options) {
                 " ticks are the same glTF time in float seconds");
 
   gltf_export::GltfDocument document;
+  document.ticksPerFrame = scene.TicksPerFrame();
   document.animation =
       options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
   std::vector<FlatStray> strays;
@@ -151,6 +152,8 @@ int RunExport(const ExportOptions& options) {
   for (size_t i = 0; i < times.size(); ++i)
     document.seconds[i] = gltf_export::GltfSeconds(fileTimes[i]);
   ReportStrays(strays, options.strict);
+  for (const std::string& note : document.notes)
+    std::fprintf(stderr, "xfhost export: note: %s\n", note.c_str());
   if (options.strict && !strays.empty()) return 2;
   std::vector<uint8_t> bytes;
   if (!gltf_export::GltfBytes(document, options.output, extension == ".glb", bytes, error)) {
