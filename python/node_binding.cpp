@@ -184,6 +184,12 @@ An int64 array, empty when no whole frame lies inside the key range.
 
 }  // namespace
 
+std::vector<TimeValue> ReadTicks(py::handle times, bool& one) {
+  TimeValue t = 0;
+  one = TryTick(times, t);
+  return one ? std::vector<TimeValue>{t} : Ticks(times);
+}
+
 void BindNode(py::module_& module) {
   py::class_<NodeHandle> node(module, "Node", R"(A node of a Scene and its transform controller.
 

@@ -7,10 +7,12 @@
 
 #include "hostapi/scene_file.h"
 #include "python/arguments.h"
+#include "python/matrix_arrays.h"
 #include "python/module_locator.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
 #include "scene/counted.h"
+#include "scene/node_jobs.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 
@@ -122,6 +124,50 @@ std::vector<std::string> Names(const NodeList& nodes) {
   return names;
 }
 
+void RemoveNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument) {
+  const std::string name = StringArgument(nameArgument, "name");
+  for (size_t i = 0; i < scene->live.Nodes().size(); ++i) {
+    if (scene->live.Nodes()[i].name != name) continue;
+    scene->Remove(i);
+    scene->live.RemoveNode(name);
+    return;
+  }
+  throw py::value_error("name: no node named \"" + name + "\"");
+}
+
+// Every node at every time: (nodes, T, 4, 3), or (nodes, 4, 3) for one tick. The nodes are
+// spread over threads with the GIL released, each controller on one thread.
+py::array_t<float> EvaluateAll(const std::shared_ptr<SceneState>& scene, py::handle times,
+                               py::handle jobsArgument) {
+  const long long jobs = IntegerArgument(jobsArgument, "jobs");
+  if (jobs < 0 || jobs > 1024)
+    throw py::value_error("jobs: expected 0 (one thread per core) to 1024, got " +
+                          std::to_string(jobs));
+  bool one = false;
+  const std::vector<TimeValue> ticks = ReadTicks(times, one);
+  const std::vector<LiveScene::Node>& nodes = scene->live.Nodes();
+  std::vector<py::ssize_t> shape = {py::ssize_t(nodes.size())};
+  if (!one) shape.push_back(py::ssize_t(ticks.size()));
+  shape.insert(shape.end(), {4, 3});
+  py::array_t<float> out(shape);
+  float* values = out.mutable_data();
+  {
+    py::gil_scoped_release released;
+    ForEachIndex(nodes.size(), int(jobs), [&](size_t n) {
+      for (size_t i = 0; i < ticks.size(); ++i)
+        WriteMatrix(LiveScene::Evaluate(*nodes[n].controller, ticks[i]), 3,
+                    values + 12 * (n * ticks.size() + i));
+    });
+  }
+  size_t first = 0;
+  const size_t count = CountNotFinite(values, nodes.size() * ticks.size(), 12, first);
+  if (count > 0)
+    WarnNotFinite("evaluate", count,
+                  "at time " + std::to_string(ticks[first % ticks.size()]) + " of node \"" +
+                      nodes[first / ticks.size()].name + "\"");
+  return out;
+}
+
 std::string Repr(const SceneState& scene) {
   return "<xfcontrollers.Scene: " + Counted(scene.live.Nodes().size(), "node") + ", " +
          Counted(uint64_t(scene.live.TicksPerFrame()), "tick") + " per frame>";
@@ -198,6 +244,18 @@ Write the scene at `path` atomically: either the whole new file or, on
 failure, the old one untouched. The extension chooses the format, in any case:
 .xfs a scene file, .json scene JSON as to_json() gives it. Raises ValueError for
 any other extension and OSError when the file cannot be written.)")
+      .def("remove_node", &RemoveNode, py::arg("name"),
+           R"(remove_node(name) -> None
+
+Remove the node named `name` and its controller. Handles to it raise ValueError
+from then on; ValueError when no node has that name.)")
+      .def("evaluate", &EvaluateAll, py::arg("times"), py::arg("jobs") = 0,
+           R"(evaluate(times, jobs=0) -> numpy.ndarray of float32
+
+Every node's transform at each of a 1-d sequence of ticks: (nodes, T, 4, 3),
+in the order of `nodes`; one tick gives (nodes, 4, 3). Each row is bit for bit
+what Node.evaluate gives. The nodes are spread over `jobs` threads (0: one per
+core) with the GIL released, each controller used by one thread at a time.)")
       .def("add_node", &AddNode, py::arg("name"), py::arg("controller") = "Smooth Transform",
            R"(add_node(name, controller="Smooth Transform") -> Node
 

@@ -146,6 +146,16 @@ Control* LiveScene::AddNode(const std::string& name, const std::string& classNam
   return controller;
 }
 
+bool LiveScene::RemoveNode(const std::string& name) {
+  for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+    if (it->name != name) continue;
+    it->controller->DeleteThis();
+    nodes_.erase(it);
+    return true;
+  }
+  return false;
+}
+
 void LiveScene::SetTicksPerFrame(int ticks) {
   if (ticks <= 0) return;
   ticksPerFrame_ = ticks;
