@@ -67,3 +67,5 @@ std::vector<TimeValue> ReadTicks(py::handle times, bool& one);
 
 void BindNode(py::module_& module);
 void BindScene(py::module_& module);
+// Scene.export_gltf and Scene.render.
+void BindSceneFiles(py::class_<SceneState, std::shared_ptr<SceneState>>& scene);

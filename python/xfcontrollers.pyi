@@ -79,5 +79,14 @@ class Scene:
     def nodes(self) -> NodeList: ...
     def add_node(self, name: str, controller: str = "Smooth Transform") -> Node: ...
     def remove_node(self, name: str) -> None: ...
+    def export_gltf(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
+                    range: Union[Tuple[int, int], None] = None, step: Union[int, None] = None,
+                    frames: bool = False, shift_to_zero: bool = False, up: str = "z",
+                    flat: bool = False, strict: bool = False, jobs: int = 0) -> None:
+        """Write the motion to glTF 2.0, as `xfhost export` does."""
+    def render(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
+               range: Union[Tuple[int, int], None] = None, frames: bool = False,
+               view: str = "iso", size: Tuple[int, int] = (960, 720)) -> None:
+        """Draw the motion to a .png or .svg picture, as `xfhost render` does."""
     def evaluate(self, times: _Ticks, jobs: int = 0) -> npt.NDArray[np.float32]:
         """(nodes, T, 4, 3): every node at every tick, the nodes spread over threads."""
