@@ -8,7 +8,8 @@ xfhost=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tool_check.sh"
-command -v blender > /dev/null || skip_or_fail "blender is not installed (apt-get install blender)"
+command -v blender > /dev/null ||
+  skip_or_fail "blender is not installed: apt-get install -y blender (about 1 GB) runs this check"
 
 rm -rf "$out"
 mkdir -p "$out"
