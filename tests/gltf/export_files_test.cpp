@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <tiny_gltf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,9 @@ std::string ReadFile(const std::string& path) {
 std::string TempPath(const std::string& name) {
   std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::replace(test.begin(), test.end(), '/', '_');
-  return ::testing::TempDir() + "xfhost_export_" + test + "_" + name;
+  // The process id too: other build folders may run the same test in the same folder.
+  return ::testing::TempDir() + "xfhost_export_" + test + "_" + std::to_string(::getpid()) + "_" +
+         name;
 }
 
 XfhostRun RunXfhost(const std::string& arguments) {
