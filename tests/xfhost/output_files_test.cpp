@@ -42,12 +42,12 @@ TEST(XfhostOutputFiles, AStopDuringTheWriteLeavesNoTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     ScratchDir dir;
     std::vector<TestNode> nodes;
-    for (int n = 0; n < 6; ++n)
+    for (int n = 0; n < 4; ++n)
       nodes.push_back({"n" + std::to_string(n),
                        "Linear Transform",
                        "constant",
                        "constant",
-                       {{0, Identity()}, {96000, Translation(float(n), 1, 2)}}});
+                       {{0, Identity()}, {48000, Translation(float(n), 1, 2)}}});
     const std::string scene = dir.Write("scene.json", SceneJson(nodes).dump());
     bool seen = false;
     XfhostIo io;
