@@ -298,9 +298,8 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
         node.name.clear();
         char byte = 0;
         while (stream.Read(&byte, 1, &read) == IO_OK) node.name.push_back(byte);
-        if (!IsUtf8(node.name) || IsBlankName(node.name)) {
-          error = IsBlankName(node.name) ? "a node name is empty or only white space"
-                                         : "a node name is not UTF-8 text";
+        if (!IsUtf8(node.name)) {
+          error = "a node name is not UTF-8 text";
           if (node.controller) node.controller->DeleteThis();
           return false;
         }
@@ -340,6 +339,12 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
     error = "node \"" + node.name + "\": " +
             (node.controller ? "a chunk header is damaged" : "the node holds no controller");
     if (node.controller) node.controller->DeleteThis();
+    return false;
+  }
+  // Checked once the node is read, so that a node without a name chunk is refused too.
+  if (IsBlankName(node.name)) {
+    error = "a node has no name, or one of only white space";
+    node.controller->DeleteThis();
     return false;
   }
   node.controller->SetORT(int(ranges[0]), ORT_BEFORE);
