@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RegisterPowerBenchmarks();
+  RegisterSplitPowerBenchmarks();
   RegisterControllerBenchmarks();
+  RegisterPlaybackBenchmarks();
   RegisterAllocationBenchmarks();
   RatioReport report;
   benchmark::RunSpecifiedBenchmarks(&report);

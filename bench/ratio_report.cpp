@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "matrix_classes.h"
+#include "power_call_counter.h"
 
 namespace {
 
@@ -102,12 +103,82 @@ void RatioReport::PrintKeyCountGoals() const {
 
 void RatioReport::PrintAllocations() const {
   std::printf("\nGoal 5: heap allocations per call\n");
-  for (const char* name : {"Allocations/AffinePow/mix", "Allocations/Evaluate/Linear/between",
-                           "Allocations/Evaluate/Smooth/between",
-                           "Allocations/EigenMatrixPower/mix", "Allocations/EigenLogExp/mix"}) {
+  for (const char* name :
+       {"Allocations/AffinePow/mix", "Allocations/RaiseAffine/mix",
+        "Allocations/Evaluate/Linear/between", "Allocations/Evaluate/Smooth/between",
+        "Allocations/EigenMatrixPower/mix", "Allocations/EigenMatrixPower/cached/mix",
+        "Allocations/EigenLogExp/mix"}) {
     const Figure* f = Find(name);
     if (!f || !f->counters.count("allocs_per_call")) continue;
     std::printf("  %-40s %.2f\n", name + 12, f->counters.at("allocs_per_call"));
+  }
+}
+
+void RatioReport::PrintPowLines() const {
+  const double call = Nanoseconds("AffinePow/pow_lines/mode0");
+  if (!std::isnan(call))
+    std::printf("\nGoal 4: AffinePow on the xfhost pow lines: %.0f ns a call\n", call);
+}
+
+void RatioReport::PrintSplitPower() const {
+  const double power = Nanoseconds("AffinePow/mix/mode0");
+  const double decompose = Nanoseconds("DecomposeAffine/mix");
+  const double raise0 = Nanoseconds("RaiseAffine/mix/mode0");
+  const double raise1 = Nanoseconds("RaiseAffine/mix/mode1");
+  const double matrixPower = Nanoseconds("EigenMatrixPower/mix");
+  const double kept = Nanoseconds("EigenMatrixPower/cached/mix");
+  const double logExp = Nanoseconds("EigenLogExp/mix");
+  std::printf("\nGoal 6: decompose once, raise many times; the mix, ns (median)\n");
+  std::printf("  AffinePow %.0f = DecomposeAffine %.0f (%.2f of a call) + RaiseAffine %.0f\n",
+              power, decompose, decompose / power, raise0);
+  std::printf("  RaiseAffine mode 0 %.0f (%.3f power calls), mode 1 %.0f (%.3f power calls)\n",
+              raise0, raise0 / power, raise1, raise1 / power);
+  std::printf(
+      "  Eigen MatrixPower %.0f; kept MatrixPower Apow(p) %.0f (%.2f of its call, %.1fx "
+      "our raise); log/exp %.0f\n",
+      matrixPower, kept, kept / matrixPower, kept / raise0, logExp);
+}
+
+// One line of evaluation figures: time, the time in power calls, and the counts behind it.
+void RatioReport::PrintEvaluation(const char* label, const std::string& name) const {
+  const double power = Nanoseconds("AffinePow/mix/mode0");
+  const Figure* f = Find(name);
+  if (!f) return;
+  const auto count = [f](const char* key) {
+    return f->counters.count(key) ? f->counters.at(key) : kNaN;
+  };
+  std::printf(
+      "  %-22s %7.0f ns = %.3f power calls; %.4f decompositions, %.2f raises, %.4f "
+      "allocations per evaluation\n",
+      label, f->ns, f->ns / power, count("decompositions_per_eval"), count("raises_per_eval"),
+      count("allocs_per_eval"));
+}
+
+void RatioReport::PrintPlaybackGoals() const {
+  const double power = Nanoseconds("AffinePow/mix/mode0");
+  std::printf(
+      "\nGoal 6: playback, consecutive ticks through segments of 29 frames at 160 ticks a "
+      "frame\n");
+  if (!PowerCallCountsHold())
+    std::printf(
+        "  (the counts below are wrong: one AffinePow no longer counts as one "
+        "decomposition and one raise; see bench/power_call_counter.cpp)\n");
+  for (const char* scheme : {"Linear", "Smooth"}) {
+    const std::string s = scheme;
+    PrintEvaluation((s + ", ticks").c_str(), "Playback/" + s + "/ticks");
+    PrintEvaluation((s + ", frames").c_str(), "Playback/" + s + "/frames");
+    PrintEvaluation((s + ", random access").c_str(), "RandomAccess/" + s);
+  }
+  const struct {
+    const char* scheme;
+    double goal;
+  } goals[] = {{"Linear", 0.1}, {"Smooth", 0.3}};
+  for (const auto& g : goals) {
+    const double t = Nanoseconds(std::string("Playback/") + g.scheme + "/ticks");
+    std::printf(
+        "Goal 6: %s playback %.0f ns = %.3f power calls per evaluation (at most %.1f: "
+        "%s)\n",
+        g.scheme, t, t / power, g.goal, Verdict(t / power <= g.goal));
   }
 }
 
@@ -117,5 +188,8 @@ void RatioReport::Finalize() {
   PrintEvaluationGoals();
   PrintKeyCountGoals();
   PrintAllocations();
+  PrintPowLines();
+  PrintSplitPower();
+  PrintPlaybackGoals();
   std::fflush(stdout);
 }

@@ -25,6 +25,10 @@ class RatioReport : public benchmark::ConsoleReporter {
   void PrintEvaluationGoals() const;
   void PrintKeyCountGoals() const;
   void PrintAllocations() const;
+  void PrintPowLines() const;
+  void PrintSplitPower() const;
+  void PrintEvaluation(const char* label, const std::string& name) const;
+  void PrintPlaybackGoals() const;
 
   std::map<std::string, Figure> figures_;
   std::map<std::string, bool> hasMedian_;
