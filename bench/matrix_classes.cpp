@@ -137,7 +137,7 @@ const std::vector<MatrixClass>& AllMatrixClasses() {
 namespace {
 
 [[noreturn]] void PowLinesFail(const std::string& what) {
-  std::fprintf(stderr, "xf_bench: XF_POW_LINES: %s\n", what.c_str());
+  std::fprintf(stderr, "xf_bench: XF_BENCH_POW_INPUT: %s\n", what.c_str());
   std::exit(2);
 }
 
@@ -163,7 +163,7 @@ MatrixClass ReadPowLines(const char* path) {
 }  // namespace
 
 const MatrixClass* PowLines() {
-  static const char* path = std::getenv("XF_POW_LINES");
+  static const char* path = std::getenv("XF_BENCH_POW_INPUT");
   if (!path) return nullptr;
   static const MatrixClass lines = ReadPowLines(path);
   return &lines;

@@ -175,6 +175,10 @@ void RatioReport::PrintPlaybackGoals() const {
   } goals[] = {{"Linear", 0.1}, {"Smooth", 0.3}};
   for (const auto& g : goals) {
     const double t = Nanoseconds(std::string("Playback/") + g.scheme + "/ticks");
+    if (std::isnan(t) || std::isnan(power)) {
+      std::printf("Goal 6: %s playback not measured in this run\n", g.scheme);
+      continue;
+    }
     std::printf(
         "Goal 6: %s playback %.0f ns = %.3f power calls per evaluation (at most %.1f: "
         "%s)\n",
