@@ -292,13 +292,7 @@ void CheckHits(TrackHitTab& hits, int keyCount, uint32_t flags) {
 void SaveAndLoad(Subject& s, Checks checks) {
   MatrixKeyControl* old = s.controller;
   const std::vector<uint8_t> saved = SavedBytes(*old);
-  MatrixKeyControl* loaded = NewController(s.cls, 1);
-  MemoryLoad load(saved);
-  FUZZ_CHECK(loaded->Load(&load) == IO_OK, "a controller's own save does not load");
-  loaded->aflag = old->aflag;  // the host's flags, out-of-range types included, are the host's
-  loaded->hostWord = old->hostWord;
-  loaded->SetEaseCurve(s.ease);
-  loaded->SetMultiplierCurve(s.multiplier);
+  MatrixKeyControl* loaded = ReloadedCopy(s);
   FUZZ_CHECK(SavedBytes(*loaded) == saved, "a reloaded save saves different bytes");
   s.controller = loaded;
   if (checks == Checks::kNone) {
@@ -344,6 +338,18 @@ Subject::Subject(ControllerClass c) : cls(c), controller(NewController(c, 0)) {}
 
 Subject::~Subject() {
   if (controller) controller->DeleteThis();
+}
+
+MatrixKeyControl* ReloadedCopy(const Subject& s) {
+  const std::vector<uint8_t> saved = SavedBytes(*s.controller);
+  MatrixKeyControl* loaded = NewController(s.cls, 1);
+  MemoryLoad load(saved);
+  FUZZ_CHECK(loaded->Load(&load) == IO_OK, "a controller's own save does not load");
+  loaded->aflag = s.controller->aflag;  // the host's flags, out-of-range types included
+  loaded->hostWord = s.controller->hostWord;
+  loaded->SetEaseCurve(s.ease);
+  loaded->SetMultiplierCurve(s.multiplier);
+  return loaded;
 }
 
 MatrixKeyControl* Subject::ProbeCopy() const {

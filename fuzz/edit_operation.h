@@ -92,6 +92,9 @@ struct Subject {
 };
 
 MatrixKeyControl* NewController(ControllerClass cls, int loading);
+// A fresh controller loaded from the subject's save, with the subject's flags and curves:
+// it keeps nothing from evaluations the subject made.
+MatrixKeyControl* ReloadedCopy(const Subject& s);
 
 // Operations the host makes while it holds for undo (edits), during a key drag, and at any
 // time (no undo record of their own).

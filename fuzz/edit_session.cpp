@@ -87,6 +87,7 @@ void EditSession::Step(ParameterSource& in) {
   }
   if (theHold.UndoCount() > limits_.undoDepth) DiscardHistory();
   CheckInvariants();
+  if (limits_.checks != Checks::kNone) CheckKeptState();
 }
 
 bool EditSession::Perform(const Operation& op) {
@@ -306,6 +307,26 @@ void EditSession::CheckDrawing(ParameterSource& in) {
   FUZZ_CHECK(gdi::Faults().empty(), "drawing misused a drawing object");
   FUZZ_CHECK(int(gdi::DrawnShapes(dc).size()) <= c.KeyCount(), "more dots than keys");
   gdi::ResetRecording();
+}
+
+// Controllers keep decompositions from one evaluation to the next. Whatever the step changed,
+// the controller must evaluate bit for bit as a fresh one loaded from its save, which keeps
+// none. The session's controller is evaluated itself, so that what it keeps carries over to
+// later steps, and the cache it moves is put back.
+void EditSession::CheckKeptState() {
+  MatrixKeyControl& c = Controller();
+  const std::vector<TimeValue> all = ProbeTimes(c);
+  std::vector<TimeValue> times;
+  for (size_t k = 0; k < all.size(); k += 3) times.push_back(all[k]);
+  MatrixKeyControl* fresh = ReloadedCopy(subject_);
+  const Matrix3 cachedValue = c.cachedValue;
+  const Interval cacheValidity = c.cacheValidity;
+  const std::vector<Matrix3> kept = Probe(c, times);
+  c.cachedValue = cachedValue;
+  c.cacheValidity = cacheValidity;
+  const bool same = SameBits(kept, Probe(*fresh, times));
+  fresh->DeleteThis();
+  FUZZ_CHECK(same, "a controller evaluates differently from a fresh one loaded from its save");
 }
 
 void EditSession::CheckReplay() {

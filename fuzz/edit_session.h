@@ -57,6 +57,7 @@ class EditSession {
   void CheckInvariants();
   void CheckQueries();
   void CheckDrawing(ParameterSource& in);
+  void CheckKeptState();
 
   ControllerClass cls_;
   Limits limits_;

@@ -36,7 +36,13 @@ Matrix3 LinearTransform::EvalSegment(int i, double s) {
   // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
   if (duration == 0.0) return keys[i].value;
   const double u = s / duration;
-  return keys[i].value * AffinePow(segments[i], u);
+  return keys[i].value * RaiseStep(i, u);
+}
+
+Matrix3 LinearTransform::RaiseStep(int i, double u) {
+  if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kKeptSteps>());
+  if (!steps_) return AffinePow(segments[i], u);
+  return RaiseAffine(steps_->Of(segments[i]), u);
 }
 
 Matrix3 LinearTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
@@ -48,5 +54,5 @@ Matrix3 LinearTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t)
   // along: hold the end key instead of dividing by zero.
   if (duration == 0.0) return t < start ? keys[0].value : keys[count - 1].value;
   const double u = TicksToSeconds(int64_t(t) - keys[c].time) / duration;
-  return keys[c].value * AffinePow(segments[c], u);
+  return keys[c].value * RaiseStep(c, u);
 }

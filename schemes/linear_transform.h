@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "controller/matrix_key_control.h"
+#include "schemes/power_cache.h"
 #include "schemes/segment_table.h"
 
 // "Linear Transform": between two keys the value moves along the matrix power path
@@ -27,4 +30,13 @@ class LinearTransform : public MatrixKeyControl {
 
   // Entry i: the segment step Inverse(M_i) * M_i+1; the last key's entry is never used.
   SegmentTable segments;
+
+ private:
+  // Segment i's step raised to u, through the decompositions kept for playback.
+  Matrix3 RaiseStep(int i, double u);
+  // Playback raises one segment's step at a time and the two ends' beyond the keys; four
+  // decompositions (about 3.5 KB) hold them. Made on the first evaluation, so clones and undo
+  // copies start without.
+  static constexpr int kKeptSteps = 4;
+  std::unique_ptr<PowerCache<kKeptSteps>> steps_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "controller/matrix_key_control.h"
-#include "schemes/blend_factors.h"
 #include "schemes/segment_table.h"
+#include "schemes/smooth_blend.h"
 
 // "Smooth Transform": every key gets a velocity from itself and its neighbours; inside a
 // segment the two end keys, each carried along by the other key's velocity, are blended
@@ -27,11 +29,8 @@ class SmoothTransform : public MatrixKeyControl {
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
 
-  // How a segment blends its carried keys: in float; in double, where float roundings next
-  // to the keys would be magnified past what a float holds (fast turns with shear); or along
-  // the plain power path, where even double cannot hold the cancellation.
-  enum class BlendPath { kFloat, kDouble, kLinear };
-  // The path segment i takes (keys i-1 to i+2 of one handedness); decided once per segment.
+  using BlendPath = ::BlendPath;
+  // The path segment i takes; decided once per segment.
   BlendPath SegmentBlendPath(int i) const;
   // Segment i at s seconds along the given path, whatever the decision would be.
   Matrix3 EvalSegmentOn(BlendPath path, int i, double s) const;
@@ -50,9 +49,19 @@ class SmoothTransform : public MatrixKeyControl {
 
   // Whether keys i-1 .. i+2 (those that exist) all have determinants of one sign.
   bool SameHandednessAround(int i) const;
-  Matrix3 LinearPath(int i, double u) const;
-  // The trigonometric blend of segment i's two carried end keys.
-  Matrix3 Blend(int i, double s, double duration) const;
-  Matrix3 BlendOn(BlendPath path, const BlendFactors<Matrix3>& f, int i, double s,
-                  double duration) const;
+  SegmentInputs InputsOf(int i) const;
+
+  // What playback raises over and over: the key velocities' decompositions and the blends of
+  // the last two segments evaluated (about 11 KB in all). Made on the first evaluation, so
+  // clones and undo copies start without; every entry is checked against the inputs it was
+  // made from before it is used.
+  static constexpr int kKeptBlends = 2;
+  struct Kept {
+    VelocityPowers velocities;
+    SegmentBlend blends[kKeptBlends];
+    int newest = 0;
+    SegmentBlend& BlendFor(const SegmentInputs& in);
+  };
+  Kept* KeptState();
+  std::unique_ptr<Kept> kept_;
 };

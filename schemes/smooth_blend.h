@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/affine64.h"
+#include "engine/power_decomposition.h"
+#include "hostapi/matrix3.h"
+#include "schemes/blend_factors.h"
+#include "schemes/power_cache.h"
+
+// How a smooth segment blends its carried keys: in float; in double, where float roundings
+// next to the keys would be magnified past what a float holds (fast turns with shear); or
+// along the plain power path, where even double cannot hold the cancellation, or where the
+// keys around the segment differ in handedness.
+enum class BlendPath { kFloat, kDouble, kLinear };
+
+// The decompositions of the key velocities a controller raises, shared by the two segments
+// that meet at a key and by the evaluation beyond the keys.
+using VelocityPowers = PowerCache<4>;
+
+// Everything a segment's blend is made from. A blend made from equal inputs is the same blend,
+// whatever else about the controller changed.
+struct SegmentInputs {
+  int index = -1;
+  double duration = 0.0;
+  bool sameHandedness = false;  // keys index-1 .. index+2 all of one handedness
+  Matrix3 startVelocity, endVelocity, start, end;
+
+  bool operator==(const SegmentInputs& other) const;
+};
+
+// The part of a segment's blend that does not depend on the time: the carried keys, the blend
+// operand and their decompositions, so that each evaluation raises three of them and
+// decomposes nothing.
+class SegmentBlend {
+ public:
+  // Made along the path decided for the inputs.
+  void Make(const SegmentInputs& in, VelocityPowers& velocities);
+  // Made along the given path, whatever the decision.
+  void MakeOn(BlendPath path, const SegmentInputs& in, VelocityPowers& velocities);
+
+  const SegmentInputs& inputs() const { return in_; }
+  BlendPath path() const { return path_; }
+  // The segment's value s seconds after its start key.
+  Matrix3 At(double s, VelocityPowers& velocities) const;
+
+  // The path the decision takes for these inputs.
+  static BlendPath Decide(const SegmentInputs& in, VelocityPowers& velocities);
+
+ private:
+  void MakeLinear();
+  // The decompositions of the path set in path_, from the float factors.
+  void MakeAlong();
+
+  SegmentInputs in_;
+  BlendPath path_ = BlendPath::kLinear;
+  double k_ = 0.0;  // 2T/pi, the carry's exponent
+  BlendFactors<Matrix3> narrow_;
+  BlendFactors<Affine64> wide_;
+  // Y's decomposition on the blend paths; the step Inverse (start) x end's on the linear one.
+  PowerDecomposition blend_;
+  PowerDecomposition wideStartVelocity_, wideEndVelocity_;
+};
