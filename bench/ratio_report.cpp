@@ -81,14 +81,18 @@ void RatioReport::PrintEvaluationGoals() const {
 }
 
 void RatioReport::PrintKeyCountGoals() const {
-  std::printf("\nGoal 3: evaluation between keys against the key count, ns (ratio to 2 keys)\n");
+  // Two keys are one segment, whose kept decomposition every evaluation finds: the flatness
+  // is judged from 100 keys on, where random times find none.
+  std::printf(
+      "\nGoal 3: evaluation between keys against the key count, ns (ratio to 100 keys; 2 keys "
+      "keep their one segment's decomposition)\n");
   for (const char* scheme : {"Linear", "Smooth"}) {
     const std::string base = std::string("Evaluate/") + scheme + "/between/keys:";
-    const double two = Nanoseconds(base + "2");
+    const double reference = Nanoseconds(base + "100");
     std::printf("  %-7s", scheme);
     for (int n : {2, 100, 10000, 100000}) {
       const double t = Nanoseconds(base + std::to_string(n));
-      std::printf("  %d keys %.0f (%.2f)", n, t, t / two);
+      std::printf("  %d keys %.0f (%.2f)", n, t, t / reference);
     }
     const double ten = Nanoseconds(std::string("Load/") + scheme + "/keys:10000");
     const double hundred = Nanoseconds(std::string("Load/") + scheme + "/keys:100000");
@@ -139,26 +143,27 @@ void RatioReport::PrintSplitPower() const {
       matrixPower, kept, kept / matrixPower, kept / raise0, logExp);
 }
 
+double RatioReport::Counter(const std::string& name, const std::string& key) const {
+  const Figure* f = Find(name);
+  return f && f->counters.count(key) ? f->counters.at(key) : kNaN;
+}
+
 // One line of evaluation figures: time, the time in power calls, and the counts behind it.
 void RatioReport::PrintEvaluation(const char* label, const std::string& name) const {
-  const double power = Nanoseconds("AffinePow/mix/mode0");
   const Figure* f = Find(name);
   if (!f) return;
-  const auto count = [f](const char* key) {
-    return f->counters.count(key) ? f->counters.at(key) : kNaN;
-  };
   std::printf(
-      "  %-22s %7.0f ns = %.3f power calls; %.4f decompositions, %.2f raises, %.4f "
-      "allocations per evaluation\n",
-      label, f->ns, f->ns / power, count("decompositions_per_eval"), count("raises_per_eval"),
-      count("allocs_per_eval"));
+      "  %-22s %7.0f ns = %.3f power calls of %.0f ns; %.4f decompositions, %.2f "
+      "raises, %.4f allocations per evaluation\n",
+      label, f->ns, Counter(name, "power_calls_per_eval"), Counter(name, "power_call_ns"),
+      Counter(name, "decompositions_per_eval"), Counter(name, "raises_per_eval"),
+      Counter(name, "allocs_per_eval"));
 }
 
 void RatioReport::PrintPlaybackGoals() const {
-  const double power = Nanoseconds("AffinePow/mix/mode0");
   std::printf(
       "\nGoal 6: playback, consecutive ticks through segments of 29 frames at 160 ticks a "
-      "frame\n");
+      "frame;\n  power calls timed in the same loops (medians)\n");
   if (!PowerCallCountsHold())
     std::printf(
         "  (the counts below are wrong: one AffinePow no longer counts as one "
@@ -174,15 +179,16 @@ void RatioReport::PrintPlaybackGoals() const {
     double goal;
   } goals[] = {{"Linear", 0.1}, {"Smooth", 0.3}};
   for (const auto& g : goals) {
-    const double t = Nanoseconds(std::string("Playback/") + g.scheme + "/ticks");
-    if (std::isnan(t) || std::isnan(power)) {
+    const std::string name = std::string("Playback/") + g.scheme + "/ticks";
+    const double calls = Counter(name, "power_calls_per_eval");
+    if (std::isnan(calls)) {
       std::printf("Goal 6: %s playback not measured in this run\n", g.scheme);
       continue;
     }
     std::printf(
         "Goal 6: %s playback %.0f ns = %.3f power calls per evaluation (at most %.1f: "
         "%s)\n",
-        g.scheme, t, t / power, g.goal, Verdict(t / power <= g.goal));
+        g.scheme, Nanoseconds(name), calls, g.goal, Verdict(calls <= g.goal));
   }
 }
 

@@ -19,7 +19,8 @@ class RatioReport : public benchmark::ConsoleReporter {
     std::map<std::string, double> counters;
   };
   const Figure* Find(const std::string& name) const;
-  double Nanoseconds(const std::string& name) const;  // NaN when not run
+  double Nanoseconds(const std::string& name) const;                      // NaN when not run
+  double Counter(const std::string& name, const std::string& key) const;  // NaN when not run
 
   void PrintPowerTable() const;
   void PrintEvaluationGoals() const;
