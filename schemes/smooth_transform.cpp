@@ -5,12 +5,8 @@
 #include <new>
 
 #include "engine/affine_power.h"
-#include "engine/block_power.h"
-#include "engine/eigenvalues.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 double Determinant(const Matrix3& m) {
   const double a = m[0][0], b = m[0][1], c = m[0][2];
