@@ -68,8 +68,12 @@ timed() {
 }
 pow() { timed "$work/in.txt" build/release/bin/xfhost pow "$@"; }
 
-read -r one rss1 < <(pow --exponent 0.5)
+# One exponent before and after eight, so that a change of the machine's load during the
+# runs moves both sides of the ratio alike; "one" is their mean.
+read -r first rss1 < <(pow --exponent 0.5)
 read -r eight rss8 < <(pow --exponent 0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8)
+read -r again _ < <(pow --exponent 0.5)
+one=$(awk -v a="$first" -v b="$again" 'BEGIN { printf "%.3f", (a + b) / 2 }')
 read -r many rssN < <(pow --exponent 0.5 --jobs "$cores")
 call=$(sed -n 's/^Goal 4: AffinePow on the xfhost pow lines: \([0-9]*\) ns a call$/\1/p' \
   "$work/bench.txt")
@@ -77,7 +81,9 @@ awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cor
     -v rss1="$rss1" -v rss8="$rss8" -v rssN="$rssN" -v call="$call" 'BEGIN {
   line = one / n * 1e9;
   printf "\nGoal 4: xfhost pow on %d lines\n", n;
-  printf "  one thread: %.2f s, %.0f ns a line, peak %s KiB\n", one, line, rss1;
+  printf "  one thread: %.2f s (mean of a run before and after the eight exponents), %.0f ns\n",
+         one, line;
+  printf "    a line, peak %s KiB\n", rss1;
   if (call == "") {
     printf "  (AffinePow on these lines was not benchmarked in this run: no throughput ratio)\n";
   } else {
