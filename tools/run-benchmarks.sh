@@ -48,8 +48,7 @@ scene() {
 scene "Linear Transform" > "$work/linear.json"
 scene "Smooth Transform" > "$work/smooth.json"
 
-# The benchmarks also time AffinePow on the first of the lines that xfhost pow reads.
-XF_BENCH_POW_INPUT="$work/in.txt" build/release/bin/xf_bench "$@" | tee "$work/bench.txt"
+build/release/bin/xf_bench "$@" | tee "$work/bench.txt"
 
 # Seconds and peak memory (KiB, where GNU time is installed) of one command reading the
 # file $1; its output goes to $work/out.txt.
@@ -67,16 +66,25 @@ timed() {
   awk -v a="$start" -v b="$end" -v m="$(cat "$work/rss")" 'BEGIN { printf "%.3f %s\n", b - a, m }'
 }
 pow() { timed "$work/in.txt" build/release/bin/xfhost pow "$@"; }
+# Nanoseconds of one AffinePow call on the first 1024 of the lines, by the benchmark binary.
+call_ns() {
+  XF_BENCH_POW_INPUT="$work/in.txt" build/release/bin/xf_bench \
+    --benchmark_filter='^AffinePow/pow_lines/mode0$' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true |
+    sed -n 's/^Goal 4: AffinePow on the xfhost pow lines: \([0-9]*\) ns a call$/\1/p'
+}
 
-# One exponent before and after eight, so that a change of the machine's load during the
-# runs moves both sides of the ratio alike; "one" is their mean.
+# The power call and one exponent before and after eight, so that a change of the machine's
+# load during the runs moves both sides of each ratio alike; each side is the mean of two.
+callBefore=$(call_ns)
 read -r first rss1 < <(pow --exponent 0.5)
 read -r eight rss8 < <(pow --exponent 0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8)
 read -r again _ < <(pow --exponent 0.5)
+callAfter=$(call_ns)
 one=$(awk -v a="$first" -v b="$again" 'BEGIN { printf "%.3f", (a + b) / 2 }')
+call=$(awk -v a="$callBefore" -v b="$callAfter" \
+  'BEGIN { if (a != "" && b != "") printf "%.0f", (a + b) / 2 }')
 read -r many rssN < <(pow --exponent 0.5 --jobs "$cores")
-call=$(sed -n 's/^Goal 4: AffinePow on the xfhost pow lines: \([0-9]*\) ns a call$/\1/p' \
-  "$work/bench.txt")
 awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cores" \
     -v rss1="$rss1" -v rss8="$rss8" -v rssN="$rssN" -v call="$call" 'BEGIN {
   line = one / n * 1e9;
@@ -87,7 +95,8 @@ awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cor
   if (call == "") {
     printf "  (AffinePow on these lines was not benchmarked in this run: no throughput ratio)\n";
   } else {
-    printf "  one power call on these lines (AffinePow, benchmarked): %.0f ns\n", call;
+    printf "  one power call on these lines (AffinePow, benchmarked before and after): %.0f ns\n",
+           call;
     printf "  throughput / single-call throughput = %.2f (at least 0.8: %s)\n", call / line,
            ((call / line) >= 0.8 ? "met" : "NOT met");
   }
