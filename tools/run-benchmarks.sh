@@ -70,7 +70,7 @@ pow() { timed "$work/in.txt" build/release/bin/xfhost pow "$@"; }
 call_ns() {
   XF_BENCH_POW_INPUT="$work/in.txt" build/release/bin/xf_bench \
     --benchmark_filter='^AffinePow/pow_lines/mode0$' --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true |
+    --benchmark_report_aggregates_only=true 2> "$work/call_ns.err" |
     sed -n 's/^Goal 4: AffinePow on the xfhost pow lines: \([0-9]*\) ns a call$/\1/p'
 }
 
