@@ -125,22 +125,23 @@ void RatioReport::PrintPowLines() const {
 }
 
 void RatioReport::PrintSplitPower() const {
-  const double power = Nanoseconds("AffinePow/mix/mode0");
-  const double decompose = Nanoseconds("DecomposeAffine/mix");
-  const double raise0 = Nanoseconds("RaiseAffine/mix/mode0");
   const double raise1 = Nanoseconds("RaiseAffine/mix/mode1");
-  const double matrixPower = Nanoseconds("EigenMatrixPower/mix");
-  const double kept = Nanoseconds("EigenMatrixPower/cached/mix");
-  const double logExp = Nanoseconds("EigenLogExp/mix");
-  std::printf("\nGoal 6: decompose once, raise many times; the mix, ns (median)\n");
-  std::printf("  AffinePow %.0f = DecomposeAffine %.0f (%.2f of a call) + RaiseAffine %.0f\n",
-              power, decompose, decompose / power, raise0);
-  std::printf("  RaiseAffine mode 0 %.0f (%.3f power calls), mode 1 %.0f (%.3f power calls)\n",
-              raise0, raise0 / power, raise1, raise1 / power);
+  const std::string ours = "PowerSplit/ours/mix";
+  const std::string eigen = "PowerSplit/EigenMatrixPower/mix";
   std::printf(
-      "  Eigen MatrixPower %.0f; kept MatrixPower Apow(p) %.0f (%.2f of its call, %.1fx "
-      "our raise); log/exp %.0f\n",
-      matrixPower, kept, kept / matrixPower, kept / raise0, logExp);
+      "\nGoal 6: decompose once, raise many times; the mix, ns (medians; the shares from\n"
+      "  bursts of each kind alternating in one loop)\n");
+  std::printf("  AffinePow %.0f: DecomposeAffine %.0f (%.3f of a call), RaiseAffine %.0f (%.3f)\n",
+              Counter(ours, "call_ns"), Counter(ours, "decompose_ns"),
+              Counter(ours, "decompose_share"), Counter(ours, "raise_ns"),
+              Counter(ours, "raise_share"));
+  std::printf("  alone: DecomposeAffine %.0f, RaiseAffine mode 0 %.0f, mode 1 %.0f\n",
+              Nanoseconds("DecomposeAffine/mix"), Nanoseconds("RaiseAffine/mix/mode0"), raise1);
+  std::printf(
+      "  Eigen MatrixPower %.0f, kept MatrixPower Apow(p) %.0f (%.3f of its call, %.1fx our "
+      "raise); log/exp %.0f\n",
+      Counter(eigen, "call_ns"), Counter(eigen, "kept_ns"), Counter(eigen, "kept_share"),
+      Counter(eigen, "kept_ns") / Counter(ours, "raise_ns"), Nanoseconds("EigenLogExp/mix"));
 }
 
 double RatioReport::Counter(const std::string& name, const std::string& key) const {

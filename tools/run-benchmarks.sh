@@ -97,7 +97,7 @@ awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cor
   } else {
     printf "  one power call on these lines (AffinePow, benchmarked before and after): %.0f ns\n",
            call;
-    printf "  throughput / single-call throughput = %.2f (at least 0.8: %s)\n", call / line,
+    printf "  throughput / single-call throughput = %.3f (at least 0.8: %s)\n", call / line,
            ((call / line) >= 0.8 ? "met" : "NOT met");
   }
   printf "  --jobs %d: %.2f s, peak %s KiB, %.1fx one thread (%.2f of linear)\n", cores, many,
