@@ -24,3 +24,14 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/${XF_PACKAGE}ConfigVersion.
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/${XF_PACKAGE}Config.cmake
   ${CMAKE_BINARY_DIR}/${XF_PACKAGE}ConfigVersion.cmake DESTINATION ${XF_PACKAGE_DIR})
+
+# The Blender add-on, where Debian's Blender looks for add-ons when the prefix is /usr (under any
+# other prefix, Blender's Preferences > File Paths > Scripts set to <prefix>/share/blender/scripts
+# lead it there). It imports the xfcontrollers extension that python/ installs among Python's
+# packages.
+if(XF_PYTHON)
+  set(XF_BLENDER_ADDON_DIR ${CMAKE_INSTALL_DATADIR}/blender/scripts/addons CACHE STRING
+    "Where cmake --install puts the Blender add-on, relative to the prefix")
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/blender/affine_controllers
+    DESTINATION ${XF_BLENDER_ADDON_DIR} PATTERN __pycache__ EXCLUDE PATTERN native EXCLUDE)
+endif()

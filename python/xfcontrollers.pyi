@@ -76,3 +76,23 @@ class Scene:
     @property
     def nodes(self) -> NodeList: ...
     def add_node(self, name: str, controller: str = "Smooth Transform") -> Node: ...
+
+# The glTF export's splits, for rigs of nodes that hold only translation, rotation and scale.
+# Quaternions are (w, x, y, z); matrices in the host's row layout, in the scene's own axes.
+_Split = Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], npt.NDArray[np.float64],
+               npt.NDArray[np.float64]]
+
+def split_exact(matrices: _Matrices) -> _Split:
+    """(translation, outer U, scale Σ, inner Vᵀ) per matrix: the two-node form of
+    `xfhost export`, each decomposition nearest the one before."""
+
+def split_flat(matrices: _Matrices) -> _Split:
+    """(translation, rotation, scale, residual) per matrix: the one-node form of
+    `xfhost export --flat`; residual is how far it strays (shear is lost)."""
+
+class ExactSplitter:
+    """The two-node split one matrix at a time, each nearest the one before."""
+
+    def __init__(self) -> None: ...
+    def next(self, matrix: _Matrices) -> _Split: ...
+    def copy(self) -> ExactSplitter: ...

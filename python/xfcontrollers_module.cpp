@@ -9,6 +9,7 @@
 #include "python/module_locator.h"
 #include "python/pow_binding.h"
 #include "python/scene_state.h"
+#include "python/split_binding.h"
 
 PYBIND11_MODULE(xfcontrollers, module) {
   module.doc() = R"(The affine matrix power engine and the transform controllers, with NumPy arrays.
@@ -24,6 +25,7 @@ row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.
   BindPow(module);
   BindNode(module);
   BindScene(module);
+  BindSplit(module);
   module.def(
       "use_module", [](const std::filesystem::path& path) { UseModule(path.string()); },
       py::arg("path"),

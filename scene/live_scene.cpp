@@ -184,7 +184,12 @@ bool LiveScene::FramesWithin(const Interval& keys, int ticksPerFrame, int64_t& f
 
 void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   // The key is made first: setting a value on a controller without keys would also key the
-  // old value at time 0, and an out-of-range type could carry t into the key range.
+  // old value at time 0. An out-of-range type would carry a t beyond the keys into the key
+  // range and key other times, so the key is set with both types constant.
+  const int before = controller.GetORT(ORT_BEFORE);
+  const int after = controller.GetORT(ORT_AFTER);
+  controller.SetORT(ORT_CONSTANT, ORT_BEFORE);
+  controller.SetORT(ORT_CONSTANT, ORT_AFTER);
   SuspendAnimate();
   AnimateOn();
   controller.AddKeyAtTime(t, 0);
@@ -195,6 +200,8 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   assigned.axisFrame = value;
   controller.AssignValueAt(t, &assigned, 1, CTRL_ABSOLUTE);
   ResumeAnimate();
+  controller.SetORT(before, ORT_BEFORE);
+  controller.SetORT(after, ORT_AFTER);
 }
 
 Scene LiveScene::Describe() const {

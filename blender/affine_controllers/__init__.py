@@ -1,0 +1,30 @@
+"""Affine transform controllers for Blender: matrix keys on objects, played through the
+"Linear Transform" and "Smooth Transform" controllers of the xfcontrollers extension, live or
+baked, exact with shear; scene JSON and scene files in and out."""
+
+bl_info = {
+    "name": "Affine Transform Controllers",
+    "author": "Affine Transform Controllers developers",
+    "version": (1, 0, 0),
+    "blender": (3, 4, 0),
+    "location": "View3D > Sidebar > Affine; File > Import/Export > Affine transform scene",
+    "description": "Matrix keys through the Linear and Smooth Transform controllers, "
+                   "exact with shear and mirrors",
+    "category": "Animation",
+}
+
+from . import native  # noqa: E402  (first: fails early and clearly without the extension)
+from . import bake, live, operators, panel, properties, scene_files  # noqa: E402
+
+_MODULES = (properties, operators, bake, panel, scene_files, live)
+
+
+def register():
+    native.load()
+    for module in _MODULES:
+        module.register()
+
+
+def unregister():
+    for module in reversed(_MODULES):
+        module.unregister()

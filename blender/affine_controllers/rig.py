@@ -1,0 +1,150 @@
+"""The rig that lets Blender hold any affine matrix: a parent empty `<name>_affine` with
+translation, rotation U and scale Σ, and the object under it with rotation Vᵀ (the two-node
+form of the glTF export); or, flat, the object alone with location, rotation and scale."""
+
+import math
+
+import bpy
+from mathutils import Matrix
+
+from . import native
+
+EMPTY_SUFFIX = "_affine"
+# Beyond this share of (1 + the largest entry), the flat form is said to stray (as
+# `xfhost export --flat` says it).
+FLAT_TOLERANCE = 1e-4
+
+
+def host_to_blender(m):
+    """The controllers' 4 rows of 3 (p × M) as Blender's column-vector 4x4."""
+    return Matrix([[m[0][r], m[1][r], m[2][r], m[3][r]] for r in range(3)] + [[0, 0, 0, 1]])
+
+
+def blender_to_host(world):
+    """Blender's 4x4 as the controllers' 12 numbers: rows 0-2 the axis images, then the
+    translation."""
+    return [world[r][c] for c in range(4) for r in range(3)]
+
+
+def _flatten(matrix):
+    return [matrix[r][c] for r in range(4) for c in range(4)]
+
+
+def _unflatten(values):
+    return Matrix([values[4 * r:4 * r + 4] for r in range(4)])
+
+
+def _parent_inverse(parent):
+    """Keys are world matrices: under a parent, they are taken where the parent stands now."""
+    return parent.matrix_world.inverted_safe() if parent else Matrix.Identity(4)
+
+
+def _new_empty(obj):
+    empty = bpy.data.objects.new(obj.name + EMPTY_SUFFIX, None)
+    empty.empty_display_type = 'ARROWS'
+    empty.empty_display_size = 0.5
+    for collection in obj.users_collection:
+        collection.objects.link(empty)
+    empty.rotation_mode = 'QUATERNION'
+    return empty
+
+
+def ensure(obj):
+    """Rig `obj` (keeping its world matrix) if it is not yet."""
+    settings = obj.affine
+    if settings.rigged:
+        return
+    world = obj.matrix_world.copy()
+    settings.former_parent = obj.parent
+    settings.former_parent_inverse = _flatten(obj.matrix_parent_inverse)
+    settings.former_basis = _flatten(obj.matrix_basis)
+    settings.former_rotation_mode = obj.rotation_mode
+    settings.rigged = True
+    _build(obj, settings.flat)
+    obj.matrix_world = world
+
+
+def _build(obj, flat):
+    settings = obj.affine
+    parent = settings.former_parent
+    obj.rotation_mode = 'QUATERNION'
+    if flat:
+        obj.parent = parent
+        obj.matrix_parent_inverse = _parent_inverse(parent)
+        return
+    empty = _new_empty(obj)
+    empty.parent = parent
+    empty.matrix_parent_inverse = _parent_inverse(parent)
+    obj.parent = empty
+    obj.matrix_parent_inverse = Matrix.Identity(4)
+    settings.empty = empty
+
+
+def _drop_empty(obj):
+    settings = obj.affine
+    empty = settings.empty
+    settings.empty = None
+    if empty is not None:
+        for child in empty.children:
+            if child != obj:
+                world = child.matrix_world.copy()
+                child.parent = settings.former_parent
+                child.matrix_world = world
+        bpy.data.objects.remove(empty)
+
+
+def set_flat(obj, flat):
+    """Switch a rigged object between the two forms, keeping its world matrix."""
+    settings = obj.affine
+    if not settings.rigged or (settings.empty is None) == flat:
+        return
+    world = obj.matrix_world.copy()
+    _drop_empty(obj)
+    _build(obj, flat)
+    obj.matrix_world = world
+
+
+def remove(obj):
+    """Take the rig away: the former parent, parent inverse, transform and rotation mode."""
+    settings = obj.affine
+    if not settings.rigged:
+        return
+    _drop_empty(obj)
+    obj.parent = settings.former_parent
+    obj.matrix_parent_inverse = _unflatten(settings.former_parent_inverse)
+    obj.rotation_mode = settings.former_rotation_mode or 'XYZ'
+    obj.matrix_basis = _unflatten(settings.former_basis)
+    settings.former_parent = None
+    settings.rigged = False
+
+
+def pose(obj, matrix, splitter):
+    """Set the rig of `obj` to the controllers' (4, 3) `matrix`; `splitter` carries the
+    two-node split on from the matrix posed before."""
+    settings = obj.affine
+    empty = settings.empty
+    if empty is None:
+        translation, rotation, scale, _ = native.xf().split_flat(matrix)
+        obj.location = translation
+        obj.rotation_quaternion = rotation
+        obj.scale = scale
+        return
+    translation, outer, scale, inner = splitter.next(matrix)
+    empty.location = translation
+    empty.rotation_quaternion = outer
+    empty.scale = scale
+    obj.location = (0, 0, 0)
+    obj.rotation_quaternion = inner
+    obj.scale = (1, 1, 1)
+
+
+def flat_stray(matrices):
+    """(share, index) of the sample where the flat form strays most, or None within the
+    tolerance."""
+    _, _, _, residual = native.xf().split_flat(matrices)
+    largest = abs(matrices).reshape(len(matrices), -1).max(axis=1)
+    shares = residual / (1 + largest)
+    worst = int(shares.argmax()) if len(shares) else 0
+    if len(shares) and shares[worst] > FLAT_TOLERANCE and math.isfinite(shares[worst]):
+        return float(residual[worst]), worst
+    return None
