@@ -49,6 +49,21 @@ inline Complex operator*(double s, const Complex& a) {
   return {s * a.re, s * a.im};
 }
 
+// Smith's ratio r = small / large and denominator large + small * r, for a divisor whose
+// parts are not NaN and whose larger part is not zero. A zero smaller part needs neither
+// operation: the quotient is that zero with the two signs combined, and small * r is then a
+// zero of large's sign, which leaves the nonzero large as it is. (large + small * r is the
+// second branch's small * r + large: at most one operand of that sum can be NaN.)
+inline void SmithRatio(double small, double large, double& r, double& den) {
+  if (small == 0.0) {
+    r = std::signbit(large) ? -small : small;
+    den = large;
+    return;
+  }
+  r = small / large;
+  den = large + small * r;
+}
+
 // Smith's division: divide through by the larger part of the divisor, so that no product of
 // two parts of the divisor is formed; a tie between the parts takes the first branch. A
 // divisor that is zero or has a NaN part gives NaN in both parts. Inline: the engine divides
@@ -57,12 +72,14 @@ inline Complex operator/(const Complex& a, const Complex& b) {
   if ((b.re == 0.0 && b.im == 0.0) || std::isnan(b.re) || std::isnan(b.im))
     return {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   if (std::fabs(b.re) >= std::fabs(b.im)) {
-    const double r = b.im / b.re;
-    const double den = b.re + b.im * r;
+    double r = 0.0;
+    double den = 0.0;
+    SmithRatio(b.im, b.re, r, den);
     return {(a.re + a.im * r) / den, (a.im - a.re * r) / den};
   }
-  const double r = b.re / b.im;
-  const double den = b.re * r + b.im;
+  double r = 0.0;
+  double den = 0.0;
+  SmithRatio(b.re, b.im, r, den);
   return {(a.re * r + a.im) / den, (a.im * r - a.re) / den};
 }
 

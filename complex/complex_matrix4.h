@@ -9,6 +9,11 @@ struct ComplexMatrix4 {
   Complex e[16];
 
   ComplexMatrix4() { SetIdentity(1); }
+  // All elements 0 + 0i, stored inline rather than by the identity fill: for a matrix that is
+  // written before it is read, where the compiler drops the stores it sees overwritten, or
+  // one that needs zeros.
+  struct Zeros {};
+  explicit ComplexMatrix4(Zeros) {}
 
   Complex& operator()(int r, int c) { return e[4 * r + c]; }
   const Complex& operator()(int r, int c) const { return e[4 * r + c]; }

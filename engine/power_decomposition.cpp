@@ -28,7 +28,7 @@ void PowerEachBlock(ComplexMatrix4& T, double u) {
 // The column-vector embedding of an affine map: the linear part transposed, the translation
 // as column 3, row 3 = (0, 0, 0, 1).
 ComplexMatrix4 Embed(const Affine64& m) {
-  ComplexMatrix4 T;
+  ComplexMatrix4 T{ComplexMatrix4::Zeros{}};  // every element written below
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) T(r, c) = Complex(m.m[c][r], 0.0);
   T(3, 0) = Complex(0.0, 0.0);
@@ -65,8 +65,7 @@ float ScaleBack(double c, float t) {
 void DecomposeCore(const Affine64& m, PowerDecomposition& d) {
   Complex eigenvalues[4] = {};
   d.T = Embed(m);
-  d.Pinv.SetIdentity(1);
-  d.P.SetIdentity(1);
+  // Pinv and P need no fill: the reduction writes both before it reads them.
 
   const bool resolved = ComputeEigenvalues(m, eigenvalues);
   // Imaginary parts that the closed form resolves above its rounding are genuine.

@@ -1,10 +1,12 @@
 #include "gltf/export_sampling.h"
 
 #include <cmath>
+#include <set>
 
 #include "gltf/export_exact_split.h"
 #include "gltf/export_flat_split.h"
 #include "gltf/export_times.h"
+#include "scene/node_jobs.h"
 
 using namespace gltf_export;
 
@@ -100,27 +102,58 @@ bool WriteFlat(const std::string& name, const std::vector<int64_t>& times,
   return true;
 }
 
+// "<node>_shape", or the first "<node>_shape_<n>" that no node has, noted when it is not the
+// first choice.
+std::string ShapeName(const std::string& node, std::set<std::string>& taken,
+                      std::vector<std::string>& notes) {
+  const std::string wanted = node + "_shape";
+  std::string name = wanted;
+  for (int n = 2; taken.count(name); ++n) name = wanted + "_" + std::to_string(n);
+  if (name != wanted)
+    notes.push_back("the shape of node \"" + node + "\" is named \"" + name + "\", since \"" +
+                    wanted + "\" names another glTF node");
+  taken.insert(name);
+  return name;
+}
+
 }  // namespace
 
 bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
                  const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
-                 std::vector<FlatStray>& strays, std::string& error) {
+                 std::vector<FlatStray>& strays, std::string& error, int jobs) {
   document.up = up;
   for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
+  std::set<std::string> taken;
+  for (const LiveScene::Node* node : nodes) taken.insert(node->name);
   for (const LiveScene::Node* node : nodes) {
     document.nodes.push_back({node->name, -1, flat, {}, {}, {}});
     if (!flat)
-      document.nodes.push_back(
-          {node->name + "_shape", int(document.nodes.size() - 1), true, {}, {}, {}});
+      document.nodes.push_back({ShapeName(node->name, taken, document.notes),
+                                int(document.nodes.size() - 1),
+                                true,
+                                {},
+                                {},
+                                {}});
   }
-  for (size_t n = 0; n < nodes.size(); ++n) {
+  // Each node on one thread, with its own error and strays, gathered in the nodes' order so
+  // that any number of threads reports what one thread would.
+  std::vector<std::string> errors(nodes.size());
+  std::vector<std::vector<FlatStray>> nodeStrays(nodes.size());
+  ForEachIndex(nodes.size(), jobs, [&](size_t n) {
     std::vector<Affine> maps;
-    if (!Evaluate(*nodes[n], times, up, maps, error)) return false;
-    const bool written =
-        flat ? WriteFlat(nodes[n]->name, times, maps, document.nodes[n], strays, error)
-             : WriteExact(nodes[n]->name, times, maps, document.nodes[2 * n],
-                          document.nodes[2 * n + 1], error);
-    if (!written) return false;
+    if (!Evaluate(*nodes[n], times, up, maps, errors[n])) return;
+    if (flat)
+      WriteFlat(nodes[n]->name, times, maps, document.nodes[n], nodeStrays[n], errors[n]);
+    else
+      WriteExact(nodes[n]->name, times, maps, document.nodes[2 * n], document.nodes[2 * n + 1],
+                 errors[n]);
+  });
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    if (!errors[n].empty()) {
+      error = errors[n];
+      return false;
+    }
+    strays.insert(strays.end(), nodeStrays[n].begin(), nodeStrays[n].end());
   }
   return true;
 }

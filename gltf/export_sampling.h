@@ -16,8 +16,9 @@ struct FlatStray {
 
 // Samples each node at every time through its controller, as `xfhost eval` does, and splits
 // each matrix into glTF nodes: two per node (exact), or one with `flat`. False with `error`
-// when a value cannot be written (not finite, or beyond a float).
+// when a value cannot be written (not finite, or beyond a float). The nodes are spread over
+// `jobs` threads (0: one per core); the document is the same for any number.
 bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
                  const std::vector<int64_t>& times, gltf_export::UpAxis up, bool flat,
                  gltf_export::GltfDocument& document, std::vector<FlatStray>& strays,
-                 std::string& error);
+                 std::string& error, int jobs = 1);

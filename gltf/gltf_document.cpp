@@ -128,6 +128,11 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
   animation.name = document.animation;
   const int times = buffer.AddFloats(document.seconds, 1, -1, true);
   tinygltf::Scene scene;
+  // glTF keeps seconds only; importers that work in frames need the rate to place keys.
+  tinygltf::Value::Object rate;
+  rate["ticks_per_frame"] = tinygltf::Value(document.ticksPerFrame);
+  rate["frames_per_second"] = tinygltf::Value(4800.0 / document.ticksPerFrame);
+  scene.extras = tinygltf::Value(rate);
   for (size_t i = 0; i < document.nodes.size(); ++i) {
     const GltfNode& in = document.nodes[i];
     tinygltf::Node node;
@@ -157,8 +162,8 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
 
 }  // namespace
 
-bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
-               std::string& error) {
+bool GltfBytes(const GltfDocument& document, const std::string& path, bool binary,
+               std::vector<uint8_t>& bytes, std::string& error) {
   const tinygltf::Model model = BuildModel(document);
   tinygltf::TinyGLTF writer;
   std::ostringstream out;
@@ -167,7 +172,14 @@ bool WriteGltf(const GltfDocument& document, const std::string& path, bool binar
     return false;
   }
   const std::string text = out.str();
-  return WriteFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+  bytes.assign(text.begin(), text.end());
+  return true;
+}
+
+bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
+               std::string& error) {
+  std::vector<uint8_t> bytes;
+  return GltfBytes(document, path, binary, bytes, error) && WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace gltf_export

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,14 @@ struct GltfDocument {
   std::vector<float> seconds;
   std::vector<GltfNode> nodes;  // parents before their children
   UpAxis up = UpAxis::kZ;
+  int ticksPerFrame = 160;         // with 4800 ticks a second, the frame rate in the scene's extras
+  std::vector<std::string> notes;  // what the export changed, for the person who asked for it
 };
+
+// The file's bytes: the binary container, or JSON with the buffer embedded as a data URI.
+// False with `error` naming `path` when the glTF library cannot write them.
+bool GltfBytes(const GltfDocument& document, const std::string& path, bool binary,
+               std::vector<uint8_t>& bytes, std::string& error);
 
 // Writes the document atomically: the binary container, or JSON with the buffer embedded as a
 // data URI. False with `error` set when it cannot.

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kShapes = "(4, 3), (4, 4), (N, 4, 3) or (N, 4, 4)";
+const char* const kShapes = "(..., 4, 3) or (..., 4, 4)";
 const char* const kSingleShapes = "(4, 3) or (4, 4)";
 
 std::string ShapeText(const py::array& a) {
@@ -18,25 +18,34 @@ std::string ShapeText(const py::array& a) {
 
 void CheckShape(const py::array& a, const std::string& name, bool allowBatch) {
   const py::ssize_t n = a.ndim();
-  const bool ok = (n == 2 || (allowBatch && n == 3)) && a.shape(n - 2) == 4 &&
+  const bool ok = (n == 2 || (allowBatch && n > 2)) && a.shape(n - 2) == 4 &&
                   (a.shape(n - 1) == 3 || a.shape(n - 1) == 4);
   if (!ok)
     throw py::value_error(name + ": expected an array of shape " +
                           (allowBatch ? kShapes : kSingleShapes) + ", got shape " + ShapeText(a));
 }
 
-std::string IndexText(size_t flat, py::ssize_t columns, bool batch) {
+// "[i, j, " for the matrix at flat index `matrix` of a batch of shape `batchShape`.
+std::string BatchIndexText(size_t matrix, const std::vector<py::ssize_t>& batchShape) {
+  std::string text;
+  for (size_t d = batchShape.size(); d-- > 0;) {
+    text = std::to_string(matrix % size_t(batchShape[d])) + ", " + text;
+    matrix /= size_t(batchShape[d]);
+  }
+  return "[" + text;
+}
+
+std::string IndexText(size_t flat, py::ssize_t columns, const std::vector<py::ssize_t>& batch) {
   const size_t perMatrix = 4 * size_t(columns);
-  std::string text = "[";
-  if (batch) text += std::to_string(flat / perMatrix) + ", ";
   const size_t within = flat % perMatrix;
-  return text + std::to_string(within / columns) + ", " + std::to_string(within % columns) + "]";
+  return BatchIndexText(flat / perMatrix, batch) + std::to_string(within / columns) + ", " +
+         std::to_string(within % columns) + "]";
 }
 
 // The elements as floats in C order. Wider values are rounded to nearest; a finite value
 // beyond a float's range is refused, as the text reader of `xfhost pow` refuses it.
 std::vector<float> FloatElements(const py::array& a, const std::string& name, py::ssize_t columns,
-                                 bool batch) {
+                                 const std::vector<py::ssize_t>& batch) {
   std::vector<float> out(size_t(a.size()));
   if (a.dtype().is(py::dtype::of<float>())) {
     auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
@@ -55,11 +64,12 @@ std::vector<float> FloatElements(const py::array& a, const std::string& name, py
   return out;
 }
 
-void CheckLastColumn(const float* e, size_t index, const std::string& name, bool batch) {
+void CheckLastColumn(const float* e, size_t index, const std::string& name,
+                     const std::vector<py::ssize_t>& batch) {
   const float expected[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   for (int r = 0; r < 4; ++r) {
     if (e[4 * r + 3] == expected[r]) continue;
-    std::string at = batch ? "[" + std::to_string(index) + ", " : "[";
+    const std::string at = BatchIndexText(index, batch);
     throw py::value_error(name + at + std::to_string(r) +
                           ", 3]: the last column of a (4, 4) affine matrix must be 0, 0, 0, 1");
   }
@@ -73,15 +83,17 @@ MatrixBatch ReadMatrices(py::handle value, const std::string& name, bool allowBa
   const py::array a = RealArray(value, name, expected);
   CheckShape(a, name, allowBatch);
   MatrixBatch batch;
-  const bool isBatch = a.ndim() == 3;
-  if (isBatch) batch.batchShape.push_back(a.shape(0));
+  size_t count = 1;
+  for (py::ssize_t d = 0; d + 2 < a.ndim(); ++d) {
+    batch.batchShape.push_back(a.shape(d));
+    count *= size_t(a.shape(d));
+  }
   batch.columns = int(a.shape(a.ndim() - 1));
-  const std::vector<float> e = FloatElements(a, name, batch.columns, isBatch);
-  const size_t count = isBatch ? size_t(a.shape(0)) : 1;
+  const std::vector<float> e = FloatElements(a, name, batch.columns, batch.batchShape);
   batch.matrices.resize(count);
   for (size_t i = 0; i < count; ++i) {
     const float* in = e.data() + i * 4 * batch.columns;
-    if (batch.columns == 4) CheckLastColumn(in, i, name, isBatch);
+    if (batch.columns == 4) CheckLastColumn(in, i, name, batch.batchShape);
     for (int r = 0; r < 4; ++r)
       for (int c = 0; c < 3; ++c) batch.matrices[i].m[r][c] = in[r * batch.columns + c];
   }

@@ -11,11 +11,11 @@
 namespace py = pybind11;
 
 // Matrices read from an array-like in the host's row layout: (4, 3) rows (axes, then the
-// translation), or (4, 4) with a last column of 0, 0, 0, 1; either one alone or a batch
-// (N, 4, 3) / (N, 4, 4).
+// translation), or (4, 4) with a last column of 0, 0, 0, 1; either one alone or a batch of any
+// leading shape (..., 4, 3) / (..., 4, 4), read in C order.
 struct MatrixBatch {
   std::vector<Matrix3> matrices;
-  std::vector<py::ssize_t> batchShape;  // empty for one matrix, {N} for a batch
+  std::vector<py::ssize_t> batchShape;  // empty for one matrix, the leading shape of a batch
   int columns = 3;
 };
 

@@ -6,7 +6,9 @@
 #include "hostapi/control.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
+#include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "scene/counted.h"
 #include "scene/scene_model.h"
 
 namespace {
@@ -64,12 +66,21 @@ std::vector<TimeValue> Ticks(py::handle times) {
 
 py::object Evaluate(const NodeHandle& node, py::handle times) {
   TimeValue t = 0;
-  if (TryTick(times, t)) return MatrixArray(LiveScene::Evaluate(node.Controller(), t));
+  if (TryTick(times, t)) {
+    py::array_t<float> one = MatrixArray(LiveScene::Evaluate(node.Controller(), t));
+    size_t first = 0;
+    WarnNotFinite("evaluate", CountNotFinite(one.data(), 1, 12, first),
+                  "at time " + std::to_string(t));
+    return one;
+  }
   const std::vector<TimeValue> ticks = Ticks(times);
   py::array_t<float> out({py::ssize_t(ticks.size()), py::ssize_t(4), py::ssize_t(3)});
   float* values = out.mutable_data();
   for (size_t i = 0; i < ticks.size(); ++i)
     WriteMatrix(LiveScene::Evaluate(node.Controller(), ticks[i]), 3, values + 12 * i);
+  size_t first = 0;
+  const size_t count = CountNotFinite(values, ticks.size(), 12, first);
+  if (count > 0) WarnNotFinite("evaluate", count, "at time " + std::to_string(ticks[first]));
   return out;
 }
 
@@ -161,7 +172,7 @@ void SetOutOfRange(const NodeHandle& node, py::handle value) {
 
 std::string Repr(const NodeHandle& node) {
   return "<xfcontrollers.Node " + py::repr(py::str(node.Node().name)).cast<std::string>() + ": " +
-         ClassName(node) + ", " + std::to_string(node.Controller().KeyCount()) + " keys>";
+         ClassName(node) + ", " + Counted(uint64_t(node.Controller().KeyCount()), "key") + ">";
 }
 
 const char* const kFramesDoc = R"(The tick times of the whole frames from the first key to the last.
@@ -172,6 +183,12 @@ An int64 array, empty when no whole frame lies inside the key range.
 >>> node.evaluate(node.frames())  # the motion frame by frame)";
 
 }  // namespace
+
+std::vector<TimeValue> ReadTicks(py::handle times, bool& one) {
+  TimeValue t = 0;
+  one = TryTick(times, t);
+  return one ? std::vector<TimeValue>{t} : Ticks(times);
+}
 
 void BindNode(py::module_& module) {
   py::class_<NodeHandle> node(module, "Node", R"(A node of a Scene and its transform controller.

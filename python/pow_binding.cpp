@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
+#include "python/arguments.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
+#include "python/python_errors.h"
 
 namespace {
 
@@ -21,20 +24,38 @@ std::vector<double> Exponents(py::handle u, bool& several) {
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them.
+// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them;
+// each matrix is decomposed once, whatever the number of exponents.
 void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
               int columns, float* out) {
   const size_t stride = 4 * size_t(columns);
+  PowerDecomposition decomposition;
   for (const Matrix3& source : sources) {
+    DecomposeAffine(source, decomposition);
     for (const double u : exponents) {
       SetPowerMode(mode);
-      WriteMatrix(AffinePow(source, u), columns, out);
+      WriteMatrix(RaiseAffine(decomposition, u), columns, out);
       out += stride;
     }
   }
 }
 
-py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
+// Results that are not finite, or whose matrix is not, and the index of the first.
+size_t CountResultsNotFinite(const std::vector<Matrix3>& sources, size_t exponents,
+                             const float* out, int columns, size_t& first) {
+  const size_t size = 4 * size_t(columns);
+  size_t count = 0;
+  for (size_t i = 0; i < sources.size() * exponents; ++i) {
+    size_t ignored = 0;
+    const bool bad = CountNotFinite(&sources[i / exponents].m[0][0], 1, 12, ignored) > 0 ||
+                     CountNotFinite(out + i * size, 1, size, ignored) > 0;
+    if (bad && count++ == 0) first = i;
+  }
+  return count;
+}
+
+py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument) {
+  const long long mode = IntegerArgument(modeArgument, "mode");
   if (mode != 0 && mode != 1)
     throw py::value_error("mode: expected 0 or 1, got " + std::to_string(mode));
   const MatrixBatch batch = ReadMatrices(m, "m", true);
@@ -50,8 +71,16 @@ py::array_t<float> Pow(py::handle m, py::handle u, int mode) {
     // The engine keeps its mode and scratch state per thread, so batches on other threads
     // may run at the same time.
     py::gil_scoped_release released;
-    PowerAll(batch.matrices, exponents, mode, batch.columns, out);
+    PowerAll(batch.matrices, exponents, int(mode), batch.columns, out);
   }
+  size_t first = 0;
+  const size_t count =
+      CountResultsNotFinite(batch.matrices, exponents.size(), out, batch.columns, first);
+  if (count > 0)
+    WarnNotFinite(
+        "pow", count,
+        "for matrix " + std::to_string(first / exponents.size()) + " to the power " +
+            py::repr(py::float_(exponents[first % exponents.size()])).cast<std::string>());
   return result;
 }
 
@@ -61,7 +90,8 @@ Raise affine matrices to real powers.
 
 m: one matrix or a batch, in the host's row layout. Shape (4, 3) holds the
    three axis rows and then the translation row; shape (4, 4) is the same with
-   a last column that must be 0, 0, 0, 1. A batch is (N, 4, 3) or (N, 4, 4).
+   a last column that must be 0, 0, 0, 1. A batch has any leading shape:
+   (..., 4, 3) or (..., 4, 4).
    Elements are read as float32 (wider values are rounded to nearest).
 u: the exponent, a number; or a 1-d sequence of K exponents.
 mode: 0 turns pairs of negative eigenvalues into rotations (the path the

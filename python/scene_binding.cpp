@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "hostapi/scene_file.h"
+#include "python/arguments.h"
+#include "python/matrix_arrays.h"
 #include "python/module_locator.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "scene/counted.h"
+#include "scene/node_jobs.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 
@@ -27,8 +31,8 @@ std::shared_ptr<SceneState> NewScene() {
   return std::make_shared<SceneState>(SharedModule());
 }
 
-std::shared_ptr<SceneState> Load(const std::filesystem::path& path) {
-  const std::string name = path.string();
+std::shared_ptr<SceneState> Load(py::handle pathArgument) {
+  const std::string name = PathArgument(pathArgument, "path").string();
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(name, bytes, error)) RaiseOSError(error);
@@ -37,7 +41,8 @@ std::shared_ptr<SceneState> Load(const std::filesystem::path& path) {
   return scene;
 }
 
-std::shared_ptr<SceneState> FromJson(const std::string& text) {
+std::shared_ptr<SceneState> FromJson(py::handle textArgument) {
+  const std::string text = StringArgument(textArgument, "text");
   Scene parsed;
   std::string error;
   if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
@@ -46,20 +51,29 @@ std::shared_ptr<SceneState> FromJson(const std::string& text) {
   return scene;
 }
 
-void Save(const SceneState& scene, const std::filesystem::path& path) {
+void Save(const SceneState& scene, py::handle pathArgument) {
+  const std::filesystem::path path = PathArgument(pathArgument, "path");
   std::string error;
-  if (!SaveScene(scene.live, path.string(), error)) RaiseOSError(error);
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code))
+    RaiseOSError(path.string() + ": cannot write over a folder");
+  SaveFormat format;
+  if (!SaveFormatOf(path.string(), format, error)) throw py::value_error(error);
+  if (!SaveSceneAs(scene.live, path.string(), format, error)) RaiseOSError(error);
 }
 
-void SetSceneTicksPerFrame(SceneState& scene, long long ticks) {
+void SetSceneTicksPerFrame(SceneState& scene, py::handle value) {
+  const long long ticks = IntegerArgument(value, "ticks_per_frame");
   if (ticks < 1 || ticks > kMaxTicksPerFrame)
     throw py::value_error("ticks_per_frame: expected an integer from 1 to " +
                           std::to_string(kMaxTicksPerFrame) + ", got " + std::to_string(ticks));
   scene.live.SetTicksPerFrame(int(ticks));
 }
 
-NodeHandle AddNode(const std::shared_ptr<SceneState>& scene, const std::string& name,
-                   const std::string& controller) {
+NodeHandle AddNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument,
+                   py::handle controllerArgument) {
+  const std::string name = StringArgument(nameArgument, "name");
+  const std::string controller = StringArgument(controllerArgument, "controller");
   std::string error;
   if (!scene->live.AddNode(name, controller, error)) throw py::value_error(error);
   return {scene, scene->live.Nodes().size() - 1};
@@ -90,6 +104,14 @@ NodeHandle NodeNamed(const NodeList& nodes, const std::string& name) {
   return found;
 }
 
+// nodes[i] or nodes["name"].
+NodeHandle Item(const NodeList& nodes, py::handle key) {
+  if (PyUnicode_Check(key.ptr())) return NodeNamed(nodes, key.cast<std::string>());
+  if (PyBool_Check(key.ptr()) || !PyIndex_Check(key.ptr()))
+    WrongType("nodes[...]", "an index or a node name", key);
+  return NodeAt(nodes, py::ssize_t(IntegerArgument(key, "nodes[...]")));
+}
+
 py::list AllNodes(const NodeList& nodes) {
   py::list all;
   for (size_t i = 0; i < Count(nodes); ++i) all.append(NodeHandle{nodes.scene, i});
@@ -102,9 +124,53 @@ std::vector<std::string> Names(const NodeList& nodes) {
   return names;
 }
 
+void RemoveNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument) {
+  const std::string name = StringArgument(nameArgument, "name");
+  for (size_t i = 0; i < scene->live.Nodes().size(); ++i) {
+    if (scene->live.Nodes()[i].name != name) continue;
+    scene->Remove(i);
+    scene->live.RemoveNode(name);
+    return;
+  }
+  throw py::value_error("name: no node named \"" + name + "\"");
+}
+
+// Every node at every time: (nodes, T, 4, 3), or (nodes, 4, 3) for one tick. The nodes are
+// spread over threads with the GIL released, each controller on one thread.
+py::array_t<float> EvaluateAll(const std::shared_ptr<SceneState>& scene, py::handle times,
+                               py::handle jobsArgument) {
+  const long long jobs = IntegerArgument(jobsArgument, "jobs");
+  if (jobs < 0 || jobs > 1024)
+    throw py::value_error("jobs: expected 0 (one thread per core) to 1024, got " +
+                          std::to_string(jobs));
+  bool one = false;
+  const std::vector<TimeValue> ticks = ReadTicks(times, one);
+  const std::vector<LiveScene::Node>& nodes = scene->live.Nodes();
+  std::vector<py::ssize_t> shape = {py::ssize_t(nodes.size())};
+  if (!one) shape.push_back(py::ssize_t(ticks.size()));
+  shape.insert(shape.end(), {4, 3});
+  py::array_t<float> out(shape);
+  float* values = out.mutable_data();
+  {
+    py::gil_scoped_release released;
+    ForEachIndex(nodes.size(), int(jobs), [&](size_t n) {
+      for (size_t i = 0; i < ticks.size(); ++i)
+        WriteMatrix(LiveScene::Evaluate(*nodes[n].controller, ticks[i]), 3,
+                    values + 12 * (n * ticks.size() + i));
+    });
+  }
+  size_t first = 0;
+  const size_t count = CountNotFinite(values, nodes.size() * ticks.size(), 12, first);
+  if (count > 0)
+    WarnNotFinite("evaluate", count,
+                  "at time " + std::to_string(ticks[first % ticks.size()]) + " of node \"" +
+                      nodes[first / ticks.size()].name + "\"");
+  return out;
+}
+
 std::string Repr(const SceneState& scene) {
-  return "<xfcontrollers.Scene: " + std::to_string(scene.live.Nodes().size()) + " nodes, " +
-         std::to_string(scene.live.TicksPerFrame()) + " ticks per frame>";
+  return "<xfcontrollers.Scene: " + Counted(scene.live.Nodes().size(), "node") + ", " +
+         Counted(uint64_t(scene.live.TicksPerFrame()), "tick") + " per frame>";
 }
 
 void BindNodeList(py::module_& module) {
@@ -113,13 +179,14 @@ void BindNodeList(py::module_& module) {
 A sequence (len, iteration, nodes[i]) that is also looked up by name:
 nodes["box"], "box" in nodes, nodes.names().)")
       .def("__len__", &Count)
-      .def("__getitem__", &NodeAt, py::arg("index"), "The node at `index` (negative from the end).")
-      .def("__getitem__", &NodeNamed, py::arg("name"), "The node named `name`; KeyError if none.")
+      .def("__getitem__", &Item, py::arg("key"),
+           "nodes[i] is the node at index i (negative from the end), nodes[name] the node "
+           "named `name` (KeyError if none).")
       .def(
           "__contains__",
-          [](const NodeList& nodes, const std::string& name) {
+          [](const NodeList& nodes, py::handle name) {
             NodeHandle found;
-            return FindNode(nodes, name, found);
+            return PyUnicode_Check(name.ptr()) && FindNode(nodes, name.cast<std::string>(), found);
           },
           py::arg("name"), "Whether a node is named `name`.")
       .def(
@@ -136,38 +203,65 @@ nodes["box"], "box" in nodes, nodes.names().)")
 
 void BindScene(py::module_& module) {
   BindNodeList(module);
-  py::class_<SceneState, std::shared_ptr<SceneState>>(
+  py::class_<SceneState, std::shared_ptr<SceneState>> scene(
       module, "Scene", R"(A scene of nodes, each with a live transform controller of the module.
 
 Scene() is empty; Scene.load reads a scene JSON file or a scene file and
 Scene.from_json reads scene JSON text. The controllers are made through the
 module's class descriptors and driven only through the host's controller
-interface, exactly as xfhost drives them.)")
-      .def(py::init(&NewScene), "An empty scene at 160 ticks per frame.")
-      .def_static("load", &Load, py::arg("path"),
-                  R"(Read a scene JSON file or a scene file, told apart by their content.
-
-Raises OSError when the file cannot be read and ValueError, with the message
-of `xfhost load` (the file, the JSON path or byte offset, what was expected),
-when its content is bad.)")
-      .def_static("from_json", &FromJson, py::arg("text"),
-                  R"(A scene from scene JSON text; ValueError for bad JSON, naming "<string>".)")
+interface, exactly as xfhost drives them.)");
+  scene.def(py::init(&NewScene), "An empty scene at 160 ticks per frame.")
       .def(
           "to_json", [](const SceneState& s) { return SceneToJson(s.live.Describe()); },
           "The scene as scene JSON text, as `xfhost load` prints it.")
-      .def("save", &Save, py::arg("path"),
-           R"(Write the scene file at `path` atomically: either the whole new file or, on
-failure, the old one untouched. Raises OSError when it cannot be written.)")
       .def_property(
           "ticks_per_frame", [](const SceneState& s) { return s.live.TicksPerFrame(); },
           &SetSceneTicksPerFrame, "Ticks per frame, from 1 to 17280000 (4800 ticks are a second).")
       .def_property_readonly(
           "nodes", [](const std::shared_ptr<SceneState>& s) { return NodeList{s}; },
           "The nodes (a NodeList: a sequence, also looked up by name).")
+      .def("__repr__", &Repr);
+  // These take any object and say what they expected; pybind11 would name the type "handle".
+  py::options options;
+  options.disable_function_signatures();
+  scene
+      .def_static("load", &Load, py::arg("path"),
+                  R"(load(path) -> Scene
+
+Read a scene JSON file or a scene file, told apart by their content.
+
+Raises OSError when the file cannot be read and ValueError, with the message
+of `xfhost load` (the file, the JSON path or byte offset, what was expected),
+when its content is bad; TypeError when `path` is no path.)")
+      .def_static("from_json", &FromJson, py::arg("text"),
+                  R"(from_json(text) -> Scene
+
+A scene from scene JSON text; ValueError for bad JSON, naming "<string>".)")
+      .def("save", &Save, py::arg("path"),
+           R"(save(path) -> None
+
+Write the scene at `path` atomically: either the whole new file or, on
+failure, the old one untouched. The extension chooses the format, in any case:
+.xfs a scene file, .json scene JSON as to_json() gives it. Raises ValueError for
+any other extension and OSError when the file cannot be written.)")
+      .def("remove_node", &RemoveNode, py::arg("name"),
+           R"(remove_node(name) -> None
+
+Remove the node named `name` and its controller. Handles to it raise ValueError
+from then on; ValueError when no node has that name.)")
+      .def("evaluate", &EvaluateAll, py::arg("times"), py::arg("jobs") = 0,
+           R"(evaluate(times, jobs=0) -> numpy.ndarray of float32
+
+Every node's transform at each of a 1-d sequence of ticks: (nodes, T, 4, 3),
+in the order of `nodes`; one tick gives (nodes, 4, 3). Each row is bit for bit
+what Node.evaluate gives. The nodes are spread over `jobs` threads (0: one per
+core) with the GIL released, each controller used by one thread at a time.)")
       .def("add_node", &AddNode, py::arg("name"), py::arg("controller") = "Smooth Transform",
-           R"(Add a node with a new controller of class `controller` and return it.
+           R"(add_node(name, controller="Smooth Transform") -> Node
+
+Add a node with a new controller of class `controller` and return it.
 
 controller: "Linear Transform" or "Smooth Transform". Raises ValueError for an
-empty or taken name and for a class the module does not have.)")
-      .def("__repr__", &Repr);
+empty or taken name and for a class the module does not have.)");
+  BindSceneFiles(scene);
 }

@@ -12,9 +12,11 @@ _Matrices = npt.ArrayLike
 _Ticks = Union[SupportsIndex, Sequence[SupportsIndex], npt.NDArray[np.integer]]
 _Path = Union[str, os.PathLike[str]]
 
+__version__: str
+
 def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
         mode: int = 0) -> npt.NDArray[np.float32]:
-    """Raise (4, 3) / (4, 4) matrices, one or a batch (N, 4, ...), to one exponent
+    """Raise (4, 3) / (4, 4) matrices, one or a batch (..., 4, 3 or 4), to one exponent
     or to K exponents; float32 results bit-identical to `xfhost pow`."""
 
 def use_module(path: _Path) -> None:
@@ -76,6 +78,18 @@ class Scene:
     @property
     def nodes(self) -> NodeList: ...
     def add_node(self, name: str, controller: str = "Smooth Transform") -> Node: ...
+    def remove_node(self, name: str) -> None: ...
+    def export_gltf(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
+                    range: Union[Tuple[int, int], None] = None, step: Union[int, None] = None,
+                    frames: bool = False, shift_to_zero: bool = False, up: str = "z",
+                    flat: bool = False, strict: bool = False, jobs: int = 0) -> None:
+        """Write the motion to glTF 2.0, as `xfhost export` does."""
+    def render(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
+               range: Union[Tuple[int, int], None] = None, frames: bool = False,
+               view: str = "iso", size: Tuple[int, int] = (960, 720)) -> None:
+        """Draw the motion to a .png or .svg picture, as `xfhost render` does."""
+    def evaluate(self, times: _Ticks, jobs: int = 0) -> npt.NDArray[np.float32]:
+        """(nodes, T, 4, 3): every node at every tick, the nodes spread over threads."""
 
 # The glTF export's splits, for rigs of nodes that hold only translation, rotation and scale.
 # Quaternions are (w, x, y, z); matrices in the host's row layout, in the scene's own axes.

@@ -5,11 +5,32 @@
 #include <pybind11/stl/filesystem.h>
 
 #include <filesystem>
+#include <string>
 
+#include "python/arguments.h"
 #include "python/module_locator.h"
 #include "python/pow_binding.h"
 #include "python/scene_state.h"
 #include "python/split_binding.h"
+
+namespace {
+
+// Arrays go in and out as NumPy arrays; an interpreter without NumPy (often another python3
+// earlier on the PATH than the one the module was built for) is told which one to use.
+void ImportNumpy() {
+  try {
+    py::module_::import("numpy");
+  } catch (py::error_already_set& e) {
+    std::string reason = e.what();
+    reason = reason.substr(0, reason.find('\n'));  // without the traceback
+    const std::string running = py::module_::import("sys").attr("executable").cast<std::string>();
+    throw py::import_error("xfcontrollers needs NumPy, which " + running + " cannot import (" +
+                           reason + "); the module was built for " + XF_PYTHON +
+                           ", with its NumPy: run it with " + XF_PYTHON);
+  }
+}
+
+}  // namespace
 
 PYBIND11_MODULE(xfcontrollers, module) {
   module.doc() = R"(The affine matrix power engine and the transform controllers, with NumPy arrays.
@@ -21,13 +42,14 @@ use_module(path)   use another build of the controller module for new scenes
 
 Matrices are in the host's row layout: three axis rows, then the translation
 row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.)";
-  py::module_::import("numpy");
+  module.attr("__version__") = XF_VERSION;
+  ImportNumpy();
   BindPow(module);
   BindNode(module);
   BindScene(module);
   BindSplit(module);
   module.def(
-      "use_module", [](const std::filesystem::path& path) { UseModule(path.string()); },
+      "use_module", [](py::handle path) { UseModule(PathArgument(path, "path").string()); },
       py::arg("path"),
       R"(Open the controller module at `path` now and use it for scenes made from
 now on (scenes already made keep theirs). Raises OSError when it cannot be

@@ -1,5 +1,7 @@
 #include "reduction/null_vector.h"
 
+#include <cmath>
+
 #include "complex/magnitude_tests.h"
 
 // The Golub-Reinsch singular value decomposition with the Hermitian products of a unitary
@@ -95,6 +97,11 @@ Complex AlignSign(const Complex& a, const Complex& b) {
 Complex ComplexHypot(const Complex& a, const Complex& b) {
   const double re = (a.re * a.re - a.im * a.im) + (b.re * b.re - b.im * b.im);
   const double im = (2.0 * a.re) * a.im + (2.0 * b.re) * b.im;
+  // A finite, non-negative sum with a zero imaginary part - always so for real operands
+  // whose squares stay finite - is the one Sqrt answers with the real root and im itself,
+  // signed zero included; taken here without the call. Everything else, NaN and infinite
+  // sums among it, goes through Sqrt, which decides its NaN parts itself.
+  if (im == 0.0 && re >= 0.0 && std::isfinite(re)) return {std::sqrt(re), im};
   return Sqrt(Complex(re, im));
 }
 
@@ -274,7 +281,7 @@ void ComplexSvd(ComplexMatrix4& B, int m, Complex d[4], ComplexMatrix4& V) {
 
 void NullVector(ComplexMatrix4& B, int m, int& pivot, Complex v[4]) {
   Complex d[4];
-  ComplexMatrix4 V;
+  ComplexMatrix4 V{ComplexMatrix4::Zeros{}};  // ComplexSvd starts V from the identity
   ComplexSvd(B, m, d, V);
 
   // Phase 4, step 1: the smallest |d|; a strictly smaller or a NaN magnitude replaces it,

@@ -126,12 +126,10 @@ void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4&
   // Step 2: deflation with eigenvalues 0, 1 and 2 on the trailing blocks of size 4, 3, 2.
   for (int n = 0; n < 3; ++n) {
     const int m = 4 - n;
-    ComplexMatrix4 W;
-    W.SetIdentity(0);
+    ComplexMatrix4 W{ComplexMatrix4::Zeros{}};
     for (int r = 0; r < m; ++r)
       for (int c = 0; c < m; ++c) W(r, c) = T(n + r, n + c);
-    ComplexMatrix4 S;
-    S.SetIdentity(0);
+    ComplexMatrix4 S{ComplexMatrix4::Zeros{}};
     DeflationTransform(W, m, eigenvalues[n], S);
     EmbedBlock(S, n);
     ComplexMatrix4 R = S;

@@ -89,6 +89,11 @@ void KeyController(Control& c, const SceneNode& node) {
   c.SetORT(node.ortAfter, ORT_AFTER);
 }
 
+// Names that show as nothing in a list of nodes.
+bool IsBlankName(const std::string& name) {
+  return name.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
+}
+
 }  // namespace
 
 LiveScene::~LiveScene() {
@@ -114,8 +119,8 @@ ClassDesc* LiveScene::FindClass(const Class_ID& id) const {
 
 Control* LiveScene::AddNode(const std::string& name, const std::string& className,
                             std::string& error) {
-  if (name.empty()) {
-    error = "name: expected a name that is not empty";
+  if (IsBlankName(name)) {
+    error = "name: expected a name that is not empty or only white space, got \"" + name + "\"";
     return nullptr;
   }
   for (const Node& node : nodes_) {
@@ -139,6 +144,16 @@ Control* LiveScene::AddNode(const std::string& name, const std::string& classNam
   }
   nodes_.push_back({name, controller});
   return controller;
+}
+
+bool LiveScene::RemoveNode(const std::string& name) {
+  for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+    if (it->name != name) continue;
+    it->controller->DeleteThis();
+    nodes_.erase(it);
+    return true;
+  }
+  return false;
 }
 
 void LiveScene::SetTicksPerFrame(int ticks) {
@@ -331,6 +346,12 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
     error = "node \"" + node.name + "\": " +
             (node.controller ? "a chunk header is damaged" : "the node holds no controller");
     if (node.controller) node.controller->DeleteThis();
+    return false;
+  }
+  // Checked once the node is read, so that a node without a name chunk is refused too.
+  if (IsBlankName(node.name)) {
+    error = "a node has no name, or one of only white space";
+    node.controller->DeleteThis();
     return false;
   }
   node.controller->SetORT(int(ranges[0]), ORT_BEFORE);

@@ -33,6 +33,8 @@ class LiveScene {
   // `error` naming the field ("name" or "controller") and what was expected when the name is
   // empty or taken or no class of the module has that name.
   Control* AddNode(const std::string& name, const std::string& className, std::string& error);
+  // Removes the node named `name` and releases its controller; false when there is none.
+  bool RemoveNode(const std::string& name);
 
   void Save(ISave& stream) const;
   // False with `error` saying what is wrong and `offset` where, for a damaged scene file.

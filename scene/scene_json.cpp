@@ -1,5 +1,6 @@
 #include "scene/scene_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -69,25 +71,65 @@ std::string String(const json& value, const std::string& path) {
   return value.get<std::string>();
 }
 
+// Half a unit in the last place above the largest float: every double below it in magnitude
+// rounds to a finite float, so the largest float's shortest text (3.4028235e+38) reads back.
+const double kFloatRoundingLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+
 float Element(const json& value, const std::string& path) {
   const char* what = "a finite number within the range of a float";
   if (!value.is_number()) Expected(path, what, value);
   const double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-    Expected(path, what, value);
+  if (!std::isfinite(d) || std::fabs(d) >= kFloatRoundingLimit) Expected(path, what, value);
   return static_cast<float>(d);
 }
 
+// "3 rows of 3", "4 rows of 3, 3, 2 and 3 numbers", "an array of 2 items, not all rows".
+std::string ShapeText(const json& matrix) {
+  std::vector<size_t> lengths;
+  for (const json& row : matrix) {
+    if (!row.is_array())
+      return "an array of " + std::to_string(matrix.size()) + " items, not all rows";
+    lengths.push_back(row.size());
+  }
+  const std::string rows =
+      std::to_string(lengths.size()) + (lengths.size() == 1 ? " row" : " rows");
+  if (lengths.empty()) return "an empty array";
+  if (std::all_of(lengths.begin(), lengths.end(), [&](size_t n) { return n == lengths[0]; }))
+    return rows + " of " + std::to_string(lengths[0]);
+  std::string each;
+  for (size_t i = 0; i < lengths.size(); ++i)
+    each += (i == 0 ? "" : i + 1 == lengths.size() ? " and " : ", ") + std::to_string(lengths[i]);
+  return rows + " of " + each + " numbers";
+}
+
+// A 4x4 matrix's last column must be 0, 0, 0, 1, as a float reads it.
+void CheckLastColumn(const json& value, const std::string& path) {
+  const float expected[4] = {0, 0, 0, 1};
+  for (int r = 0; r < 4; ++r) {
+    const std::string at = path + "[" + std::to_string(r) + "][3]";
+    if (Element(value[r][3], at) != expected[r])
+      Expected(at, std::string(r < 3 ? "0" : "1") + " (a 4x4 matrix's last column is 0, 0, 0, 1)",
+               value[r][3]);
+  }
+}
+
 Matrix3 MatrixValue(const json& value, const std::string& path) {
-  const char* shape = "an array of 4 rows of 3 numbers";
-  if (!value.is_array() || value.size() != 4) Expected(path, shape, value);
+  const char* shape = "4 rows of 3 numbers (or of 4, with a last column of 0, 0, 0, 1)";
+  if (!value.is_array()) Expected(path, shape, value);
+  const bool rows4x3 = value.size() == 4 && std::all_of(value.begin(), value.end(), [](auto& row) {
+                         return row.is_array() && row.size() == 3;
+                       });
+  const bool rows4x4 = value.size() == 4 && std::all_of(value.begin(), value.end(), [](auto& row) {
+                         return row.is_array() && row.size() == 4;
+                       });
+  if (!rows4x3 && !rows4x4)
+    throw BadValue(path, std::string("expected ") + shape + ", got " + ShapeText(value));
+  if (rows4x4) CheckLastColumn(value, path);
   Matrix3 m;
   for (int r = 0; r < 4; ++r) {
     const std::string rowPath = path + "[" + std::to_string(r) + "]";
-    const json& row = value[r];
-    if (!row.is_array() || row.size() != 3) Expected(rowPath, "a row of 3 numbers", row);
     for (int c = 0; c < 3; ++c)
-      m.m[r][c] = Element(row[c], rowPath + "[" + std::to_string(c) + "]");
+      m.m[r][c] = Element(value[r][c], rowPath + "[" + std::to_string(c) + "]");
   }
   return m;
 }
@@ -132,7 +174,9 @@ SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFram
   OnlyFields(value, path, {"name", "controller", "out_of_range", "keys"});
   SceneNode node;
   node.name = String(Field(value, path, "name"), path + ".name");
-  if (node.name.empty()) throw BadValue(path + ".name", "expected a name that is not empty");
+  if (node.name.find_first_not_of(" \t\n\r\v\f") == std::string::npos)
+    throw BadValue(path + ".name", "expected a name that is not empty or only white space, got " +
+                                       nlohmann::json(node.name).dump());
   node.controller = String(Field(value, path, "controller"), path + ".controller");
   if (value.contains("out_of_range")) {
     const json& ort = value["out_of_range"];
@@ -174,6 +218,21 @@ Scene SceneValue(const json& root) {
   return scene;
 }
 
+// "line 3, column 14" of the byte at 1-based position `byte`, as editors count them.
+std::string LineAndColumn(const std::string& text, size_t byte) {
+  const size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {  // a character's first byte
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
 
 bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene& scene,
@@ -182,7 +241,7 @@ bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene&
     scene = SceneValue(json::parse(text));
     return true;
   } catch (const json::parse_error& e) {
-    error = fileName + ": not valid JSON at byte " + std::to_string(e.byte) + ": " +
+    error = fileName + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " +
             std::string(e.what()).substr(std::string(e.what()).find(':') + 2);
   } catch (const BadValue& e) {
     error = fileName + ": " + e.what();

@@ -115,6 +115,59 @@ TEST(Complex, SmithDivision) {
   EXPECT_EQ(small.re, 0.0);
 }
 
+// Smith's formula written out, for a divisor that is neither zero nor NaN. twoNaNs says
+// whether a NaN met a NaN in one operation, where the NaN kept is the compiler's choice.
+Complex SmithByFormula(const Complex& a, const Complex& b, bool& twoNaNs) {
+  twoNaNs = false;
+  auto sum = [&twoNaNs](double x, double y, double sign) {
+    twoNaNs = twoNaNs || (std::isnan(x) && std::isnan(y));
+    return sign > 0 ? x + y : x - y;
+  };
+  auto quotient = [&twoNaNs](double x, double y) {
+    twoNaNs = twoNaNs || (std::isnan(x) && std::isnan(y));
+    return x / y;
+  };
+  if (std::fabs(b.re) >= std::fabs(b.im)) {
+    const double r = b.im / b.re;
+    const double den = sum(b.re, b.im * r, 1);
+    return {quotient(sum(a.re, a.im * r, 1), den), quotient(sum(a.im, a.re * r, -1), den)};
+  }
+  const double r = b.re / b.im;
+  const double den = sum(b.re * r, b.im, 1);
+  return {quotient(sum(a.re * r, a.im, 1), den), quotient(sum(a.im * r, a.re, -1), den)};
+}
+
+// A divisor with a zero smaller part skips the ratio; every quotient must still be the
+// formula's, bit for bit: zeros of both signs in either place, infinities, NaN of both
+// signs, subnormal and huge parts.
+TEST(Complex, SmithDivisionWithAZeroPartIsTheFormula) {
+  const double parts[] = {0.0,    -0.0, 1.0,   -2.5, 3.0,   1e-310, -5e-324, 1e300,
+                          -1e308, kInf, -kInf, kNaN, -kNaN, 0.1,    -7.0};
+  int zeroSmallerPart = 0;
+  for (double ar : parts) {
+    for (double ai : parts) {
+      for (double br : parts) {
+        for (double bi : parts) {
+          const Complex a(ar, ai), b(br, bi);
+          if ((br == 0.0 && bi == 0.0) || std::isnan(br) || std::isnan(bi)) continue;
+          bool twoNaNs = false;
+          const Complex expected = SmithByFormula(a, b, twoNaNs);
+          const Complex q = a / b;
+          if (twoNaNs) {
+            EXPECT_EQ(std::isnan(q.re), std::isnan(expected.re));
+            EXPECT_EQ(std::isnan(q.im), std::isnan(expected.im));
+          } else {
+            EXPECT_TRUE(SameBits(q.re, expected.re) && SameBits(q.im, expected.im))
+                << "(" << ar << ", " << ai << ") / (" << br << ", " << bi << ")";
+          }
+          if (br == 0.0 || bi == 0.0) ++zeroSmallerPart;
+        }
+      }
+    }
+  }
+  EXPECT_GT(zeroSmallerPart, 5000);
+}
+
 TEST(Complex, MagnitudeHasHypotQuality) {
   EXPECT_EQ(Abs(Complex(3, 4)), 5);
   EXPECT_EQ(Abs(Complex(-3, -4)), 5);
@@ -201,6 +254,9 @@ TEST(ComplexMatrix4, SetIdentity) {
   m.SetIdentity(5);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) ExpectBits(m(r, c), r == c ? 1 : 0, 0);
+  // The reduction's work matrices start from the inline zeros: what SetIdentity (0) gives.
+  const ComplexMatrix4 zeros{ComplexMatrix4::Zeros{}};
+  for (const Complex& z : zeros.e) ExpectBits(z, 0, 0);
 }
 
 TEST(ComplexMatrix4, IdentityEmbedsAndReadsBackBitForBit) {

@@ -8,7 +8,8 @@ xfhost=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tool_check.sh"
-command -v blender > /dev/null || skip_or_fail "blender is not installed (apt-get install blender)"
+command -v blender > /dev/null ||
+  skip_or_fail "blender is not installed: apt-get install -y blender (about 1 GB) runs this check"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -31,6 +32,8 @@ check "$out/demo.gltf" "$out/demo/demo.json"
 check "$out/shear_mirror.glb" "$here/scenes/shear_mirror.json"
 check "$out/several.gltf" "$here/scenes/several.json"
 check "$out/rigid-flat.glb" "$here/scenes/rigid.json" --flat
+# Names that clash with a shape's and a rate of 24 frames per second.
+check "$out/clash.glb" "$here/scenes/clash.json"
 if ((failed)); then
   echo "FAILED: Blender does not reproduce the exported motion"
   exit 1

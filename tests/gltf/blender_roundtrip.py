@@ -8,12 +8,15 @@
 
 import itertools
 import json
+import math
+import struct
 import subprocess
 import sys
 
 import numpy
 
-# Blender 3.4's importer still uses numpy.bool, which NumPy 1.24 removed.
+# The import follows docs/export-gltf.md step by step: Blender 3.4's importer still uses
+# numpy.bool, which NumPy 1.24 removed, so it is put back first.
 numpy.bool = bool
 
 import bpy  # noqa: E402
@@ -146,6 +149,31 @@ def check_node(obj, values, tpf, first, last):
     return frame_worst, halfway_worst, failures, notes
 
 
+def gltf_json(path):
+    """The JSON part of a .gltf file, or of a .glb file's first chunk."""
+    data = open(path, "rb").read()
+    if data[:4] != b"glTF":
+        return json.loads(data)
+    length, kind = struct.unpack_from("<II", data, 12)
+    assert kind == 0x4E4F534A, "the first chunk of a .glb file is its JSON"
+    return json.loads(data[20:20 + length])
+
+
+def set_frame_rate(scene, frames_per_second):
+    """Blender's rate is fps / fps_base with an integer fps: the documented setting."""
+    scene.render.fps = math.ceil(frames_per_second)
+    scene.render.fps_base = scene.render.fps / frames_per_second
+
+
+def shape_names(document, flat):
+    """Scene node name -> the name of the glTF node that shows its shape."""
+    nodes = document["nodes"]
+    roots = document["scenes"][document.get("scene", 0)]["nodes"]
+    if flat:
+        return {nodes[i]["name"]: nodes[i]["name"] for i in roots}
+    return {nodes[i]["name"]: nodes[nodes[i]["children"][0]]["name"] for i in roots}
+
+
 def main(argv):
     args = argv[argv.index("--") + 1:]
     path, scene_path, xfhost = args[0], args[1], args[2]
@@ -157,15 +185,20 @@ def main(argv):
     if 4800 % tpf or tpf % 2:
         print(f"{scene_path}: ticks per frame {tpf} must divide 4800 and be even for this check")
         return 1
+    document = gltf_json(path)
+    rate = document["scenes"][document.get("scene", 0)].get("extras", {})
+    if rate.get("ticks_per_frame") != tpf or rate.get("frames_per_second") != 4800 / tpf:
+        print(f"{path}: the scene's extras give {rate}, not the scene's {tpf} ticks per frame")
+        return 1
     scene = bpy.context.scene
-    scene.render.fps = 4800 // tpf
-    scene.render.fps_base = 1
+    set_frame_rate(scene, rate["frames_per_second"])
     bpy.ops.import_scene.gltf(filepath=path)
+    shapes = shape_names(document, flat)
     first = -(-start // tpf)
     last = end // tpf
     failed = False
     for node in described["nodes"]:
-        name = node["name"] if flat else node["name"] + "_shape"
+        name = shapes[node["name"]]
         obj = bpy.data.objects.get(name)
         if obj is None:
             print(f"{path}: no object named {name} after the import")

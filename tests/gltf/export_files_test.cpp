@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <tiny_gltf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,9 @@ std::string ReadFile(const std::string& path) {
 std::string TempPath(const std::string& name) {
   std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::replace(test.begin(), test.end(), '/', '_');
-  return ::testing::TempDir() + "xfhost_export_" + test + "_" + name;
+  // The process id too: other build folders may run the same test in the same folder.
+  return ::testing::TempDir() + "xfhost_export_" + test + "_" + std::to_string(::getpid()) + "_" +
+         name;
 }
 
 XfhostRun RunXfhost(const std::string& arguments) {
@@ -215,6 +218,9 @@ TEST(ExportSamples, EveryStepBothEndsAndEveryKeyBetween) {
       {"--node shear --step 1000", {0, 1000, 1920, 2000, 2880}},
       {"--range 100:2000 --step 700", {100, 800, 1000, 1500, 1920, 2000}},
       {"--range 1000:1000", {1000}},
+      // In frames: 160 ticks each.
+      {"--frames --range 1:7 --step 2", {160, 480, 800, 1000, 1120}},
+      {"--node turn --frames --step 9", {0, 1440, 2880}},
   };
   for (const TimesCase& c : cases) {
     const std::string file = TempPath("times.glb");
@@ -238,6 +244,42 @@ TEST(ExportNodes, NamesTheAnimationAfterTheSceneFile) {
   EXPECT_EQ(model.scenes.at(0).nodes, std::vector<int>{0});
 }
 
+TEST(ExportNodes, NamesNeverClashAndTheRenameIsSaid) {
+  const char* clash = R"({"nodes": [
+    {"name": "box", "controller": "Linear Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]},
+    {"name": "box_shape", "controller": "Linear Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]},
+    {"name": "box_shape_2", "controller": "Smooth Transform", "keys": [
+      {"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]}]})";
+  const std::string file = TempPath("clash.glb");
+  const XfhostRun run = RunXfhost("export '" + WriteScene(clash) + "' -o '" + file + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const tinygltf::Model model = LoadGltf(file);
+  std::vector<std::string> names;
+  for (const tinygltf::Node& node : model.nodes) names.push_back(node.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"box", "box_shape_3", "box_shape", "box_shape_shape",
+                                             "box_shape_2", "box_shape_2_shape"}));
+  EXPECT_EQ(run.err,
+            "xfhost export: note: the shape of node \"box\" is named \"box_shape_3\", since "
+            "\"box_shape\" names another glTF node\n");
+}
+
+TEST(ExportScene, TheFrameRateIsInTheScenesExtras) {
+  for (const int tpf : {160, 200, 4800, 7}) {
+    const std::string scene = std::string(R"({"ticks_per_frame": )") + std::to_string(tpf) +
+                              R"(, "nodes": [{"name": "n", "controller": "Linear Transform",
+      "keys": [{"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]}]}]})";
+    const std::string file = TempPath("rate.gltf");
+    ASSERT_EQ(RunXfhost("export '" + WriteScene(scene) + "' -o '" + file + "'").status, 0);
+    const tinygltf::Model model = LoadGltf(file);
+    const tinygltf::Value& extras = model.scenes.at(0).extras;
+    ASSERT_TRUE(extras.IsObject()) << tpf;
+    EXPECT_EQ(extras.Get("ticks_per_frame").GetNumberAsInt(), tpf);
+    EXPECT_EQ(extras.Get("frames_per_second").GetNumberAsDouble(), 4800.0 / tpf);
+  }
+}
+
 TEST(ExportFlat, WarnsOnceNamingTheNodeThatStrays) {
   const std::string scene = WriteScene(kShearScene);
   const std::string file = TempPath("flat.glb");
@@ -259,6 +301,29 @@ TEST(ExportFlat, StrictPassesAnExactMotion) {
   EXPECT_EQ(run.err, "");
 }
 
+// Pre-roll: a range before tick 0 moves to start at glTF time 0, the samples unchanged.
+TEST(ExportShift, ARangeBeforeZeroStartsAtZeroWithTheSameSamples) {
+  const char* early = R"({"nodes": [{"name": "early", "controller": "Smooth Transform",
+    "keys": [{"time": -480, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]},
+             {"time": 0, "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [1, 0, 0]]},
+             {"time": 640, "matrix": [[2, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 3]]}]}]})";
+  const char* late = R"({"nodes": [{"name": "early", "controller": "Smooth Transform",
+    "keys": [{"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]},
+             {"time": 480, "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [1, 0, 0]]},
+             {"time": 1120, "matrix": [[2, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 3]]}]}]})";
+  const std::string shiftedFile = TempPath("shifted.glb"), lateFile = TempPath("late.glb");
+  const XfhostRun shifted =
+      RunXfhost("export '" + WriteScene(early) + "' -o '" + shiftedFile + "' --shift-to-zero");
+  ASSERT_EQ(shifted.status, 0) << shifted.err;
+  EXPECT_NE(shifted.out.find("shifted by 480 ticks"), std::string::npos) << shifted.out;
+  ASSERT_EQ(RunXfhost("export '" + WriteScene(late) + "' -o '" + lateFile + "'").status, 0);
+  const tinygltf::Model a = LoadGltf(shiftedFile), b = LoadGltf(lateFile);
+  EXPECT_EQ(SampleTicks(a), SampleTicks(b));
+  EXPECT_EQ(SampleTicks(a).front(), 0);
+  for (const char* path : {"translation", "rotation", "scale"})
+    EXPECT_EQ(Channel(a, 0, path), Channel(b, 0, path)) << path;
+}
+
 struct RefusalCase {
   const char* name;
   const char* scene;
@@ -274,7 +339,9 @@ TEST(ExportRefuses, BadInputWithStatus2AndLeavesTheFileAlone) {
       {"flat strict on a shear", kShearScene, "--flat --strict", "error: node \"shear\""},
       {"strict without flat", kRigidScene, "--strict", "--strict"},
       {"an unknown node", kRigidScene, "--node nobody", "no node named \"nobody\""},
-      {"a negative start", negative, "", "cannot be negative"},
+      {"a negative start", negative, "", "give --shift-to-zero"},
+      {"a negative range", kRigidScene, "--range -1:5", "give --shift-to-zero"},
+      {"frames beyond 32-bit ticks", kRigidScene, "--frames --range 0:13421773", "--range"},
       {"a bad range", kRigidScene, "--range 5:1", "--range"},
       {"a zero step", kRigidScene, "--step 0", "--step"},
       {"too many samples", kRigidScene, "--range 0:2000000000 --step 1", "samples"},

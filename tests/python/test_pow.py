@@ -1,5 +1,7 @@
 """xfcontrollers.pow against `xfhost pow` on the same matrices, bit for bit, and its errors."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -82,6 +84,15 @@ def test_one_matrix_several_exponents_as_any_sequence(mode_and_expected, u):
     assert_same_floats(xfcontrollers.pow(BATCH[4], u, mode), expected[4])
 
 
+@pytest.mark.parametrize("mode", [0, 1])
+def test_a_list_of_exponents_gives_each_exponent_alone(mode):
+    # Each matrix is decomposed once for the whole list; every result must still be that of
+    # its exponent alone.
+    together = xfcontrollers.pow(BATCH, EXPONENTS, mode)
+    for k, u in enumerate(EXPONENTS):
+        assert_same_floats(together[:, k], xfcontrollers.pow(BATCH, u, mode))
+
+
 def test_one_square_matrix_keeps_its_form(mode_and_expected):
     mode, expected = mode_and_expected
     assert_same_floats(xfcontrollers.pow(square(BATCH[2]), 0.5, mode), square(expected[2, 0]))
@@ -103,15 +114,38 @@ def test_integer_matrices_are_read_as_their_values():
     assert_same_floats(xfcontrollers.pow(m, 0.5), xfcontrollers.pow(m.astype(np.float32), 0.5))
 
 
+@pytest.mark.parametrize("shape", [(2, 5), (1, 1, 10), (10, 1), (5, 2, 1)])
+@pytest.mark.parametrize("u", [0.5, EXPONENTS], ids=["one exponent", "several"])
+def test_any_batch_shape_keeps_its_leading_shape(shape, u):
+    m = BATCH.reshape(*shape, 4, 3)
+    flat = xfcontrollers.pow(BATCH, u)
+    result = xfcontrollers.pow(m, u)
+    assert result.shape == shape + flat.shape[1:]
+    assert_same_floats(result.reshape(flat.shape), flat)
+    assert_same_floats(xfcontrollers.pow(square(m), u).reshape(-1, *flat.shape[1:-1], 4),
+                       square(flat))
+
+
+def test_the_failing_matrix_of_any_batch_shape_is_named_by_its_index():
+    m = square(BATCH.reshape(2, 5, 4, 3)).copy()
+    m[1, 3, 2, 3] = 0.5
+    with pytest.raises(ValueError, match=r"m\[1, 3, 2, 3\]: the last column"):
+        xfcontrollers.pow(m, 0.5)
+    m = BATCH.reshape(5, 2, 4, 3).astype(np.float64)
+    m[4, 1, 0, 2] = 1e39
+    with pytest.raises(ValueError, match=r"m\[4, 1, 0, 2\]: 1e\+39 is out of range"):
+        xfcontrollers.pow(m, 0.5)
+
+
 def test_an_empty_batch_gives_an_empty_result():
     assert xfcontrollers.pow(np.zeros((0, 4, 3)), [1.0, 2.0]).shape == (0, 2, 4, 3)
 
 
-SHAPE_MESSAGE = r"m: expected an array .*shape \(4, 3\), \(4, 4\), \(N, 4, 3\) or \(N, 4, 4\)"
+SHAPE_MESSAGE = r"m: expected an array .*shape \(\.\.\., 4, 3\) or \(\.\.\., 4, 4\)"
 
 
 @pytest.mark.parametrize("m", [
-    np.zeros((3, 3)), np.zeros(12), np.zeros((4, 5)), np.zeros((2, 4, 2)), np.zeros((1, 1, 4, 3)),
+    np.zeros((3, 3)), np.zeros(12), np.zeros((4, 5)), np.zeros((2, 4, 2)), np.zeros((1, 1, 4, 2)),
     np.zeros((4, 3), np.complex64), np.array([["a"] * 3] * 4), np.full((4, 3), True),
     np.array([[None] * 3] * 4), [[1, 2, 3]] * 3 + [[1, 2]], "1 0 0 0 1 0 0 0 1 0 0 0", 3.0,
 ], ids=["(3, 3)", "(12,)", "(4, 5)", "(2, 4, 2)", "4 dimensions", "complex", "strings",
@@ -148,7 +182,24 @@ def test_a_finite_value_beyond_float_range_is_refused_as_xfhost_refuses_it():
 def test_non_finite_values_are_powered_as_xfhost_powers_them():
     m = BATCH[:2].copy()
     m[0, 3, 0], m[1, 1, 1] = np.inf, np.nan
-    assert_same_floats(xfcontrollers.pow(m, EXPONENTS), xfhost_pow(m, EXPONENTS))
+    with pytest.warns(RuntimeWarning, match="14 results are not finite; the first for matrix 0"):
+        assert_same_floats(xfcontrollers.pow(m, EXPONENTS), xfhost_pow(m, EXPONENTS))
+
+
+def test_results_that_are_not_finite_give_one_runtime_warning_with_their_count():
+    singular = rows([[1, 0, 0], [0, 1, 0], [0, 0, 0]])
+    m = np.stack([BATCH[0], singular, singular])
+    with pytest.warns(RuntimeWarning) as caught:
+        result = xfcontrollers.pow(m, [1.0, -1.0, 0.5])
+    assert len(caught) == 1
+    message = str(caught[0].message)
+    assert "2 results are not finite" in message and "matrix 1 to the power -1.0" in message
+    assert not np.isfinite(result[1, 1]).all() and np.isfinite(result[1, 0]).all()
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        xfcontrollers.pow(BATCH, [0.5, 2.0])  # all finite: no warning
+        with pytest.raises(RuntimeWarning):
+            xfcontrollers.pow(singular, -1.0)
 
 
 @pytest.mark.parametrize("u", [[[0.5]], "0.5", [0.5, "x"], 1j, [True]],

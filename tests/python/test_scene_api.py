@@ -1,6 +1,7 @@
 """Scene, NodeList and Node as a script uses them: nodes, keys, evaluation and their errors."""
 
 import gc
+import warnings
 
 import numpy as np
 import pytest
@@ -43,7 +44,9 @@ def test_nodes_are_a_sequence_and_looked_up_by_name(scene):
 
 
 @pytest.mark.parametrize("name, controller, message", [
-    ("", "Smooth Transform", "name: expected a name that is not empty"),
+    ("", "Smooth Transform", 'name: expected a name that is not empty or only white space, got ""'),
+    ("  \t", "Smooth Transform",
+     'name: expected a name that is not empty or only white space, got "  \t"'),
     ("first", "Smooth Transform", 'name: a second node named "first"'),
     ("x", "Bezier", 'controller: expected a class of the module ("Linear Transform", '
                     '"Smooth Transform"), got "Bezier"'),
@@ -233,3 +236,84 @@ def test_use_module_takes_the_module_for_new_scenes():
     xfcontrollers.use_module(path)
     assert xfcontrollers.module_path() == path
     assert xfcontrollers.Scene().add_node("n").controller == "Smooth Transform"
+
+
+def test_evaluate_warns_once_for_results_that_are_not_finite(scene):
+    node = scene.add_node("n", "Linear Transform")
+    node.set_key(0, np.zeros((4, 3)))
+    node.set_key(100, np.eye(4, 3))
+    with pytest.warns(RuntimeWarning) as caught:
+        values = node.evaluate([0, 50, 60, 100])
+    assert len(caught) == 1
+    assert "2 results are not finite; the first at time 50" in str(caught[0].message)
+    assert np.isfinite(values[3]).all()
+    with pytest.warns(RuntimeWarning, match="1 result is not finite; the first at time 50"):
+        node.evaluate(50)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        node.evaluate([0, 100])
+
+
+def test_reprs_count_naturally():
+    scene = xfcontrollers.Scene()
+    assert repr(scene) == "<xfcontrollers.Scene: 0 nodes, 160 ticks per frame>"
+    node = scene.add_node("box", "Linear Transform")
+    scene.ticks_per_frame = 1
+    assert repr(scene) == "<xfcontrollers.Scene: 1 node, 1 tick per frame>"
+    node.set_key(0, np.eye(4, 3))
+    assert repr(node).endswith(", 1 key>")
+    node.set_key(10, np.eye(4, 3))
+    assert repr(node).endswith(", 2 keys>")
+
+
+def many_nodes_scene():
+    scene = xfcontrollers.Scene()
+    for n in range(9):
+        node = scene.add_node(f"n{n}", "Smooth Transform" if n % 2 else "Linear Transform")
+        node.out_of_range = ("cycle", "ping-pong") if n % 3 else ("linear", "relative-repeat")
+        for k in range(2 + n % 4):
+            a = np.radians(30 * k + n)
+            node.set_key(k * 480 + n, [[np.cos(a), np.sin(a), 0], [-np.sin(a), np.cos(a), 0],
+                                       [0, 0, 1 + 0.1 * k], [k, -n, 0.5]])
+    return scene
+
+
+@pytest.mark.parametrize("jobs", [1, 4, 0])
+def test_scene_evaluate_gives_every_nodes_evaluate(jobs):
+    scene = many_nodes_scene()
+    times = np.arange(-700, 2500, 13)
+    values = scene.evaluate(times, jobs=jobs)
+    assert values.shape == (9, len(times), 4, 3) and values.dtype == np.float32
+    for n, node in enumerate(scene.nodes):
+        assert_same_floats(values[n], node.evaluate(times))
+    assert scene.evaluate(480).shape == (9, 4, 3)
+    assert_same_floats(scene.evaluate(480)[:, None], scene.evaluate([480]))
+
+
+def test_scene_evaluate_refuses_bad_times_and_jobs():
+    scene = many_nodes_scene()
+    with pytest.raises(ValueError, match="time"):
+        scene.evaluate([0.5])
+    with pytest.raises(ValueError, match="jobs"):
+        scene.evaluate([0], jobs=-1)
+    with pytest.raises(TypeError, match="jobs"):
+        scene.evaluate([0], jobs=1.5)
+
+
+def test_remove_node_keeps_the_other_handles_and_disowns_its_own():
+    scene = many_nodes_scene()
+    kept, removed = scene.nodes["n5"], scene.nodes["n2"]
+    before = kept.evaluate([0, 700])
+    scene.remove_node("n2")
+    assert scene.nodes.names() == [f"n{n}" for n in range(9) if n != 2]
+    assert kept.name == "n5"
+    assert_same_floats(kept.evaluate([0, 700]), before)
+    with pytest.raises(ValueError, match="removed"):
+        removed.evaluate(0)
+    # The name is free again, and the old handle stays disowned.
+    scene.add_node("n2", "Linear Transform")
+    with pytest.raises(ValueError, match="removed"):
+        removed.name
+    with pytest.raises(ValueError, match='no node named "nobody"'):
+        scene.remove_node("nobody")
+    assert scene.evaluate([0]).shape == (9, 1, 4, 3)

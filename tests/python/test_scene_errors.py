@@ -144,3 +144,60 @@ def test_a_save_replaces_the_old_file_whole(tmp_path):
     scene.save(path)
     assert listing(tmp_path) == ["scene.xfs"]
     assert xfcontrollers.Scene.load(path).to_json() == scene.to_json()
+
+
+@pytest.mark.parametrize("name", ["scene.json", "SCENE.JSON", "scene.xfs", "scene.XFS"])
+def test_save_writes_the_format_its_extension_names(tmp_path, name):
+    scene = xfcontrollers.Scene()
+    scene.add_node("n").set_key(0, np.eye(4, 3))
+    scene.save(tmp_path / name)
+    written = (tmp_path / name).read_bytes()
+    if name.lower().endswith(".json"):
+        assert written.decode() == scene.to_json()
+    else:
+        assert written[:4] == b"XFSC"
+    assert xfcontrollers.Scene.load(tmp_path / name).to_json() == scene.to_json()
+
+
+@pytest.mark.parametrize("name", ["scene.scene", "scene", "scene.png"])
+def test_save_refuses_other_extensions_and_writes_nothing(tmp_path, name):
+    scene = xfcontrollers.Scene()
+    with pytest.raises(ValueError, match=r"\.json .*\.xfs"):
+        scene.save(tmp_path / name)
+    assert listing(tmp_path) == []
+
+
+def _scene_with_node():
+    scene = xfcontrollers.Scene()
+    scene.add_node("n", "Linear Transform").set_key(0, np.eye(4, 3))
+    return scene
+
+
+BAD_CALLS = {
+    "ticks_per_frame float": (lambda s: setattr(s, "ticks_per_frame", 24.0), "ticks_per_frame"),
+    "ticks_per_frame text": (lambda s: setattr(s, "ticks_per_frame", "24"), "ticks_per_frame"),
+    "ticks_per_frame bool": (lambda s: setattr(s, "ticks_per_frame", True), "ticks_per_frame"),
+    "add_node name": (lambda s: s.add_node(3), "name"),
+    "add_node controller": (lambda s: s.add_node("m", None), "controller"),
+    "load a number": (lambda s: xfcontrollers.Scene.load(3), "path"),
+    "load bytes": (lambda s: xfcontrollers.Scene.load(b"scene.json"), "path"),
+    "from_json bytes": (lambda s: xfcontrollers.Scene.from_json(b"{}"), "text"),
+    "save None": (lambda s: s.save(None), "path"),
+    "nodes by float": (lambda s: s.nodes[1.5], "nodes"),
+    "use_module a list": (lambda s: xfcontrollers.use_module([]), "path"),
+    "set_key time": (lambda s: s.nodes["n"].set_key("0", np.eye(4, 3)), "time"),
+    "set_key matrix": (lambda s: s.nodes["n"].set_key(0, "eye"), "matrix"),
+    "evaluate": (lambda s: s.nodes["n"].evaluate(0.5), "time"),
+    "out_of_range": (lambda s: setattr(s.nodes["n"], "out_of_range", 3), "out_of_range"),
+    "pow mode": (lambda s: xfcontrollers.pow(np.eye(4, 3), 1, "0"), "mode"),
+}
+
+
+@pytest.mark.parametrize("name", sorted(BAD_CALLS))
+def test_bad_arguments_raise_in_the_modules_words(name):
+    call, argument = BAD_CALLS[name]
+    with pytest.raises((TypeError, ValueError)) as raised:
+        call(_scene_with_node())
+    message = str(raised.value)
+    assert "incompatible" not in message and "Invoked with" not in message, message
+    assert message.startswith(argument), message

@@ -4,7 +4,7 @@ import ast
 
 import pytest
 
-from xfhost_tools import BUILD_DIR
+from xfhost_tools import BUILD_DIR, run_xfhost
 import xfcontrollers
 
 STUB = ast.parse((BUILD_DIR / "python" / "xfcontrollers.pyi").read_text())
@@ -36,3 +36,8 @@ def test_the_stub_has_the_members_of_each_class(name):
     assert public(stub_members) == public(vars(cls))
     for member in stub_members - public(stub_members):
         assert member in vars(cls), member
+
+
+def test_the_version_is_the_projects_as_xfhost_prints_it():
+    assert xfcontrollers.__version__
+    assert run_xfhost("--version").stdout == f"xfhost {xfcontrollers.__version__}\n"

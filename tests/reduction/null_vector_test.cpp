@@ -110,6 +110,31 @@ TEST(ComplexHypot, StatedValues) {
   EXPECT_TRUE(std::isinf(ComplexHypot(Complex(1e200, 0), Complex(0, 0)).re));
 }
 
+// The real root taken without Sqrt must be Sqrt's own answer for the same sum, bit for bit:
+// for real operands (both imaginary parts zero) and for complex ones whose sum is real, with
+// zeros of both signs, squares that overflow or underflow, infinities and NaN of both signs.
+TEST(ComplexHypot, RealRootShortcutIsTheGeneralRoot) {
+  const double parts[] = {0.0,   -0.0,   1.0,   -3.0, 0.5,   1e-170, -1e-200, 5e-324,
+                          1e154, -1e160, 1e300, kInf, -kInf, kNaN,   -kNaN};
+  int realSums = 0;
+  for (double ar : parts) {
+    for (double ai : parts) {
+      for (double br : parts) {
+        for (double bi : parts) {
+          const Complex a(ar, ai), b(br, bi);
+          const double re = (ar * ar - ai * ai) + (br * br - bi * bi);
+          const double im = (2 * ar) * ai + (2 * br) * bi;
+          const Complex general = Sqrt(Complex(re, im));
+          EXPECT_TRUE(SameBits(ComplexHypot(a, b), general))
+              << ar << " " << ai << " " << br << " " << bi;
+          if (im == 0.0 && std::isfinite(re)) ++realSums;
+        }
+      }
+    }
+  }
+  EXPECT_GT(realSums, 1000);  // the shortcut's own inputs were among them
+}
+
 TEST(AlignSign, StatedValues) {
   EXPECT_TRUE(SameBits(AlignSign(Complex(1, 0), Complex(-1, 0)), Complex(-1, -0.0)));
   EXPECT_TRUE(SameBits(AlignSign(Complex(0, 1), Complex(1, 0)), Complex(0, 1)));  // product 0

@@ -87,7 +87,22 @@ TEST(XfhostBadSceneJson, MalformedJsonIsRefusedWithItsPlace) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    ExpectSceneRefused(text, "not valid JSON", "byte");
+    ExpectSceneRefused(text, "not valid JSON", "line 1, column");
+  }
+}
+
+TEST(XfhostBadSceneJson, MalformedJsonIsPlacedByLineAndColumn) {
+  const struct {
+    const char* text;
+    const char* place;
+  } cases[] = {
+      {"{\n  \"nodes\": [\n    }\n", "line 3, column 5"},
+      {"{\"nodes\": []}\n\n  x", "line 3, column 3"},
+      {"{\"nodes\": [\"\xc3\xa9\xc3\xa9\" x]}", "line 1, column 17"},  // characters, not bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectSceneRefused(c.text, "not valid JSON", std::string("at ") + c.place + ":");
   }
 }
 
@@ -111,6 +126,10 @@ TEST(XfhostBadSceneJson, WrongTypedFieldIsRefusedWithItsPath) {
       {"name number", [](json& s) { s["nodes"][0]["name"] = 7; }, "nodes[0].name",
        "expected a string, got the integer 7"},
       {"name empty", [](json& s) { s["nodes"][0]["name"] = ""; }, "nodes[0].name", "empty"},
+      {"name of spaces", [](json& s) { s["nodes"][0]["name"] = " \t "; }, "nodes[0].name",
+       "only white space"},
+      {"name of a line break", [](json& s) { s["nodes"][0]["name"] = "\n"; }, "nodes[0].name",
+       "only white space"},
       {"controller null", [](json& s) { s["nodes"][0]["controller"] = nullptr; },
        "nodes[0].controller", "got null"},
       {"keys object", [](json& s) { s["nodes"][0]["keys"] = json::object(); }, "nodes[0].keys",
@@ -120,9 +139,19 @@ TEST(XfhostBadSceneJson, WrongTypedFieldIsRefusedWithItsPath) {
        "got a string"},
       {"time fraction", [](json& s) { Key2(s)["time"] = 320.5; }, "nodes[0].keys[2].time", "320.5"},
       {"three rows", [](json& s) { Key2(s)["matrix"].erase(3); }, "nodes[0].keys[2].matrix",
-       "4 rows"},
-      {"short row", [](json& s) { Key2(s)["matrix"][1].erase(2); }, "nodes[0].keys[2].matrix[1]",
-       "3 numbers"},
+       "expected 4 rows of 3 numbers (or of 4, with a last column of 0, 0, 0, 1), got 3 rows of 3"},
+      {"short row", [](json& s) { Key2(s)["matrix"][1].erase(2); }, "nodes[0].keys[2].matrix",
+       "got 4 rows of 3, 2, 3 and 3 numbers"},
+      {"rows of 4 and 3", [](json& s) { Key2(s)["matrix"][2].push_back(0); },
+       "nodes[0].keys[2].matrix", "got 4 rows of 3, 3, 4 and 3 numbers"},
+      {"a number for a row", [](json& s) { Key2(s)["matrix"][2] = 1; }, "nodes[0].keys[2].matrix",
+       "got an array of 4 items, not all rows"},
+      {"4x4 not affine",
+       [](json& s) {
+         for (int r = 0; r < 4; ++r) Key2(s)["matrix"][r].push_back(r == 3 ? 1 : 0);
+         Key2(s)["matrix"][1][3] = 0.001;
+       },
+       "nodes[0].keys[2].matrix[1][3]", "expected 0 (a 4x4 matrix's last column is 0, 0, 0, 1)"},
       {"element string", [](json& s) { Key2(s)["matrix"][1][2] = "0"; },
        "nodes[0].keys[2].matrix[1][2]", "got a string"},
       {"element boolean", [](json& s) { Key2(s)["matrix"][1][2] = true; },
@@ -220,6 +249,16 @@ TEST(XfhostBadSceneJson, ValuesAtTheEdgesAreAccepted) {
        }},
       {"largest float",
        [](json& s) { Key2(s)["matrix"][0][0] = double(std::numeric_limits<float>::max()); }},
+      // The largest float's shortest text, as `load` prints it, reads back.
+      {"largest float as printed", [](json& s) { Key2(s)["matrix"][0][0] = 3.4028235e38; }},
+      {"4x4 affine",
+       [](json& s) {
+         for (int r = 0; r < 4; ++r) Key2(s)["matrix"][r].push_back(r == 3 ? 1 : 0);
+       }},
+      {"4x4 affine within float rounding",
+       [](json& s) {
+         for (int r = 0; r < 4; ++r) Key2(s)["matrix"][r].push_back(r == 3 ? 1.00000001 : 1e-50);
+       }},
       {"least float",
        [](json& s) { Key2(s)["matrix"][3][2] = -double(std::numeric_limits<float>::max()); }},
       {"smallest subnormal",

@@ -190,6 +190,25 @@ TEST(XfhostDamagedSceneFile, NameThatIsNotUtf8DoesNotCrashLoad) {
   }
 }
 
+// A name of only white space, as scene JSON and the Python module refuse it; a file that has
+// one is damaged (the program never writes one).
+TEST(XfhostDamagedSceneFile, NameOfOnlyWhiteSpaceIsRefused) {
+  for (const char* blank : {"    ", " \t\n "}) {
+    Bytes bytes = SavedScene(2);
+    const uint8_t name[] = {'b', 'o', 'x', '1'};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(name), std::end(name));
+    ASSERT_NE(at, bytes.end());
+    std::copy(blank, blank + 4, at);
+    ScratchDir dir;
+    const std::string file = dir.Write("scene.xfs", bytes);
+    for (const char* command : {"load", "eval"}) {
+      const XfhostRun run = RunXfhost({command, file});
+      EXPECT_EQ(run.status, 2) << command;
+      EXPECT_NE(run.err.find("only white space"), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(XfhostDamagedSceneFile, MissingOrUnreadableInputIsRefusedAndNamed) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.Path() / "folder.xfs");

@@ -309,22 +309,24 @@ TEST(XfhostEval, CsvHasAHeaderThenTheTextValues) {
     const std::vector<std::string> csvLines = Lines(csv.out);
     ASSERT_EQ(csvLines.size(), textLines.size() + 1) << csv.out;
     const std::vector<std::string> header = CsvRecords(csvLines[0] + "\n").at(0);
-    EXPECT_EQ(header.size(), selection.empty() ? 14u : 13u) << csvLines[0];
+    EXPECT_EQ(header.size(), 14u) << "the node is named whatever their number: " << csvLines[0];
     EXPECT_EQ(std::set<std::string>(header.begin(), header.end()).size(), header.size())
         << "the header names each column once: " << csvLines[0];
     for (const std::string& name : header)
       EXPECT_TRUE(!name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])))
           << "the header names its columns: " << csvLines[0];
     for (size_t i = 0; i < textLines.size(); ++i) {
-      std::string expected = textLines[i];
+      std::string expected = (selection.empty() ? "" : "b ") + textLines[i];
       std::replace(expected.begin(), expected.end(), ' ', ',');
       EXPECT_EQ(csvLines[i + 1], expected);
     }
   }
 }
 
-// Checks that `out` is a json array of {"node"?, "time", "matrix"} matching the text rows.
-void ExpectJsonMatchesText(const std::string& out, const std::vector<EvalRow>& rows) {
+// Checks that `out` is a json array of {"node", "time", "matrix"} matching the text rows, whose
+// node is `onlyNode` when the text names none (one node evaluated).
+void ExpectJsonMatchesText(const std::string& out, const std::vector<EvalRow>& rows,
+                           const std::string& onlyNode = "") {
   json parsed;
   try {
     parsed = json::parse(out);
@@ -336,10 +338,8 @@ void ExpectJsonMatchesText(const std::string& out, const std::vector<EvalRow>& r
   for (size_t i = 0; i < rows.size(); ++i) {
     const json& item = parsed[i];
     ASSERT_TRUE(item.is_object()) << item;
-    EXPECT_EQ(item.size(), rows[i].node.empty() ? 2u : 3u) << item;
-    if (!rows[i].node.empty()) {
-      EXPECT_EQ(item.value("node", ""), rows[i].node) << item;
-    }
+    EXPECT_EQ(item.size(), 3u) << item;
+    EXPECT_EQ(item.value("node", ""), rows[i].node.empty() ? onlyNode : rows[i].node) << item;
     ASSERT_TRUE(item.contains("time") && item["time"].is_number_integer()) << item;
     EXPECT_EQ(item["time"].get<int64_t>(), rows[i].time);
     const json& matrix = item.value("matrix", json());
@@ -372,7 +372,7 @@ TEST(XfhostEval, JsonIsAnArrayOfTimesAndMatrices) {
     const XfhostRun js = RunXfhost(arguments);
     ASSERT_EQ(text.status, 0) << text.err;
     ASSERT_EQ(js.status, 0) << js.err;
-    ExpectJsonMatchesText(js.out, ParseEvalText(text.out));
+    ExpectJsonMatchesText(js.out, ParseEvalText(text.out), selection.empty() ? "" : "a");
   }
 }
 
@@ -445,7 +445,40 @@ TEST(XfhostEval, JsonOutputStaysWellFormedWhenAValueIsNotFinite) {
   const std::vector<EvalRow> rows = ParseEvalText(text.out);
   ASSERT_EQ(rows.size(), 1u);
   ASSERT_FALSE(std::isfinite(rows[0].Value(9))) << "the case no longer reaches a non-finite value";
-  ExpectJsonMatchesText(js.out, rows);
+  ExpectJsonMatchesText(js.out, rows, "n");
+}
+
+// Scripts read one form whatever the number of nodes, and "time" in scene JSON means ticks.
+TEST(XfhostEval, CsvAndJsonNameTheNodeAndTheTimeUnit) {
+  ScratchDir dir;
+  const std::string scene = dir.Write(
+      "scene.json",
+      SceneJson({{"only", "Linear Transform", "constant", "constant", {{0, Identity()}}}}).dump());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expected;
+  } cases[] = {
+      {{"--format", "csv", "--at", "160"},
+       "node,time,m00,m01,m02,m10,m11,m12,m20,m21,m22,m30,m31,m32\nonly,160,1,0,0,0,1,0,0,0,1,0,"
+       "0,0\n"},
+      {{"--format", "csv", "--frames", "--at", "1"},
+       "node,frame,m00,m01,m02,m10,m11,m12,m20,m21,m22,m30,m31,m32\nonly,1,1,0,0,0,1,0,0,0,1,0,0,"
+       "0\n"},
+      {{"--format", "json", "--at", "160"},
+       "[\n  {\"node\": \"only\", \"time\": 160, \"matrix\": [[1, 0, 0], [0, 1, 0], [0, 0, 1], "
+       "[0, 0, 0]]}\n]\n"},
+      {{"--format", "json", "--frames", "--at", "1"},
+       "[\n  {\"node\": \"only\", \"frame\": 1, \"matrix\": [[1, 0, 0], [0, 1, 0], [0, 0, 1], "
+       "[0, 0, 0]]}\n]\n"},
+      {{"--at", "160"}, "160 1 0 0 0 1 0 0 0 1 0 0 0\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"eval", scene};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const XfhostRun run = RunXfhost(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.expected);
+  }
 }
 
 TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
@@ -469,8 +502,10 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
       {{"eval", scene, "--at", "2147483648"}, "2147483648"},
       {{"eval", scene, "--at", "-2147483649"}, "-2147483649"},
       {{"eval", scene, "--range", "2147483000:2147483648"}, "2147483648"},
-      {{"eval", scene, "--frames", "--at", "13421773"}, "13421773"},
-      {{"eval", scene, "--frames", "--range", "-13421773:0"}, "-13421773"},
+      {{"eval", scene, "--frames", "--at", "13421773"},
+       "frame 13421773 is outside the frames of 32-bit ticks at 160 ticks per frame (-13421772 to "
+       "13421772)"},
+      {{"eval", scene, "--frames", "--range", "-13421773:0"}, "frame -13421773 is outside"},
       {{"eval"}, "SCENE"},
       {{"eval", scene, "--unknown"}, "--unknown"},
   };
@@ -496,6 +531,40 @@ TEST(XfhostEval, RangeWithTrailingCharactersIsRejected) {
     EXPECT_EQ(run.status, 2) << range;
     EXPECT_EQ(run.out, "") << range;
     EXPECT_NE(run.err.find(range), std::string::npos) << range << ": " << run.err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XfhostEval, AtAndRangeTogetherGiveTheirUnionInOrder) {
+  ScratchDir dir;
+  const std::string scene =
+      dir.Write("scene.json", SceneJson({{"n",
+                                          "Linear Transform",
+                                          "constant",
+                                          "constant",
+                                          {{0, Identity()}, {400, Translation(4, 0, 0)}}}})
+                                  .dump());
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<int64_t> times;
+  } cases[] = {
+      {{"--range", "0:400:100", "--at", "250", "--at", "-50"}, {-50, 0, 100, 200, 250, 300, 400}},
+      {{"--at", "500", "--range", "0:200:100", "--at", "100", "--at", "500"}, {0, 100, 200, 500}},
+      {{"--frames", "--range", "0:2", "--at", "1", "--at", "-1"}, {-1, 0, 1, 2}},
+      // --at alone keeps its own order, repeats included.
+      {{"--at", "300", "--at", "100", "--at", "300"}, {300, 100, 300}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"eval", scene};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const XfhostRun run = RunXfhost(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int64_t> times;
+    for (const EvalRow& row : ParseEvalText(run.out)) times.push_back(row.time);
+    EXPECT_EQ(times, c.times) << run.out;
   }
 }
 

@@ -66,8 +66,10 @@ TEST(XfhostPowJobs, ManyThreadsGiveOneThreadsOutputErrorsAndStatus) {
   }
 }
 
-TEST(XfhostPowJobs, ANumberOfThreadsBelowOneIsRefused) {
-  EXPECT_NE(RunPow("--exponent 0.5 --jobs 0", Lines(3)).status, 0);
+// 0 means one thread per core; below that is refused.
+TEST(XfhostPowJobs, ANumberOfThreadsBelowZeroIsRefused) {
+  EXPECT_NE(RunPow("--exponent 0.5 --jobs -1", Lines(3)).status, 0);
+  EXPECT_EQ(RunPow("--exponent 0.5 --jobs 0", Lines(3)).status, 0);
 }
 
 }  // namespace

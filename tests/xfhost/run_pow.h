@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,7 +26,8 @@ inline std::string ReadWholeText(const std::string& path) {
 }
 
 // Runs `xfhost pow <arguments>` from $XF_BUILD_DIR/bin with `input` on standard input. The
-// files it goes through are named after the running test, so tests may run side by side.
+// files it goes through are named after the running test and this process, so tests may run
+// side by side, also from other build folders sharing the temporary folder.
 inline PowRun RunPow(const std::string& arguments, const std::string& input) {
   const char* buildDir = std::getenv("XF_BUILD_DIR");
   if (buildDir == nullptr) {
@@ -32,8 +35,8 @@ inline PowRun RunPow(const std::string& arguments, const std::string& input) {
     return {};
   }
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string base =
-      ::testing::TempDir() + "xfhost_pow_" + test->test_suite_name() + "_" + test->name();
+  const std::string base = ::testing::TempDir() + "xfhost_pow_" + test->test_suite_name() + "_" +
+                           test->name() + "_" + std::to_string(::getpid());
   std::ofstream(base + ".in", std::ios::binary) << input;
   const std::string command = "'" + std::string(buildDir) + "/bin/xfhost' pow " + arguments +
                               " < '" + base + ".in' > '" + base + ".out' 2> '" + base + ".err'";
@@ -42,5 +45,6 @@ inline PowRun RunPow(const std::string& arguments, const std::string& input) {
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = ReadWholeText(base + ".out");
   run.err = ReadWholeText(base + ".err");
+  for (const char* suffix : {".in", ".out", ".err"}) std::remove((base + suffix).c_str());
   return run;
 }

@@ -38,6 +38,11 @@ std::string ReadBack(std::FILE* file) {
 
 XfhostRun RunXfhost(const std::vector<std::string>& arguments,
                     const std::filesystem::path& workDir) {
+  return RunXfhostWith(arguments, {}, workDir);
+}
+
+XfhostRun RunXfhostWith(const std::vector<std::string>& arguments, const XfhostIo& io,
+                        const std::filesystem::path& workDir) {
   XfhostRun run;
   const std::string program = XfhostPath();
   if (program.empty()) return run;
@@ -49,17 +54,22 @@ XfhostRun RunXfhost(const std::vector<std::string>& arguments,
   // Output goes to unnamed files, so a large output cannot block the program on a full pipe.
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  if (!out || !err) {
+  std::FILE* input = std::tmpfile();
+  if (!out || !err || !input) {
     ADD_FAILURE() << "cannot create files for the program's output";
-    if (out) std::fclose(out);
-    if (err) std::fclose(err);
+    for (std::FILE* f : {out, err, input})
+      if (f) std::fclose(f);
     return run;
   }
+  std::fwrite(io.input.data(), 1, io.input.size(), input);
+  std::fflush(input);
+  std::rewind(input);
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(::fileno(out), 1) < 0 || ::dup2(::fileno(err), 2) < 0)
+    const int in = io.input.empty() ? ::open("/dev/null", O_RDONLY) : ::fileno(input);
+    const int to = io.output.empty() ? ::fileno(out) : ::open(io.output.c_str(), O_WRONLY);
+    if (in < 0 || to < 0 || ::dup2(in, 0) < 0 || ::dup2(to, 1) < 0 || ::dup2(::fileno(err), 2) < 0)
       ::_exit(126);
     if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
@@ -67,7 +77,14 @@ XfhostRun RunXfhost(const std::vector<std::string>& arguments,
     ::_exit(127);
   }
   int raw = 0;
-  if (child < 0 || ::waitpid(child, &raw, 0) != child) {
+  pid_t waited = child;
+  if (child > 0 && io.whileRunning) {
+    while ((waited = ::waitpid(child, &raw, WNOHANG)) == 0) io.whileRunning(child);
+  } else if (child > 0) {
+    waited = ::waitpid(child, &raw, 0);
+  }
+  std::fclose(input);
+  if (child < 0 || waited != child) {
     ADD_FAILURE() << "cannot run " << program;
   } else if (WIFEXITED(raw)) {
     run.status = WEXITSTATUS(raw);

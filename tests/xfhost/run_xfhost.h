@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct XfhostRun {
 // directory when empty), with standard input from /dev/null.
 XfhostRun RunXfhost(const std::vector<std::string>& arguments,
                     const std::filesystem::path& workDir = {});
+
+// What a run reads, where its output goes, and what to do while it runs.
+struct XfhostIo {
+  std::string input;   // standard input's content; /dev/null when empty
+  std::string output;  // a file (an existing one, such as /dev/full) for standard output
+  // Called again and again, with the program's process id, until the program exits.
+  std::function<void(int pid)> whileRunning;
+};
+XfhostRun RunXfhostWith(const std::vector<std::string>& arguments, const XfhostIo& io,
+                        const std::filesystem::path& workDir = {});
 
 // A fresh folder under the test temporary directory, removed with everything in it.
 class ScratchDir {

@@ -52,4 +52,26 @@ TEST(XfhostUsage, UnknownCommandIsNamedInTheMessage) {
   EXPECT_NE(run.err.find("frobnicate"), std::string::npos) << run.err;
 }
 
+TEST(XfhostUsage, VersionIsTheProjects) {
+  const XfhostRun run = RunXfhost({"--version"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "xfhost " XF_VERSION "\n");
+}
+
+TEST(XfhostUsage, PowHelpSaysWhatLinesItReads) {
+  const XfhostRun run = RunXfhost({"pow", "--help"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* words : {"#", "commas", "blank lines", "FILE", "0: one per core"})
+    EXPECT_NE(run.out.find(words), std::string::npos) << words << ":\n" << run.out;
+}
+
+TEST(XfhostUsage, PowJobsZeroIsOneThreadPerCore) {
+  XfhostIo io;
+  for (int i = 0; i < 3000; ++i) io.input += "0 1 0 -1 0 0 0 0 1 " + std::to_string(i) + " 0 0\n";
+  const XfhostRun one = RunXfhostWith({"pow", "--exponent", "0.5", "--jobs", "1"}, io);
+  const XfhostRun all = RunXfhostWith({"pow", "--exponent", "0.5", "--jobs", "0"}, io);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_TRUE(all.out == one.out);
+}
+
 }  // namespace

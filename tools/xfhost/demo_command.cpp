@@ -10,6 +10,7 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 #include "tools/xfhost/render.h"
 
 namespace {
@@ -45,8 +46,7 @@ int CountDifferences(const LiveScene& a, const LiveScene& b) {
 }
 
 bool WriteText(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  return WriteFileAtomically(path.string(), bytes, error);
+  return WriteOutput(path.string(), text, error);
 }
 
 int RunDemo(const DemoOptions& options) {
@@ -74,10 +74,12 @@ int RunDemo(const DemoOptions& options) {
   PrintTable(scene);
 
   const std::filesystem::path json = out / "demo.json", file = out / "demo.xfs";
+  std::vector<uint8_t> bytes;
   if (!WriteText(json, SceneToJson(scene.Describe()), error) ||
-      !SaveScene(scene, file.string(), error)) {
+      !SceneBytes(scene, file.string(), SaveFormat::kSceneFile, bytes, error) ||
+      !WriteOutput(file.string(), bytes, error)) {
     std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
-    return 1;
+    return kWriteFailureStatus;
   }
   LiveScene reloaded(*module);
   if (!LoadScene(file.string(), reloaded, error)) {

@@ -2,15 +2,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scene/node_jobs.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/not_finite.h"
+#include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
@@ -23,6 +27,8 @@ struct EvalOptions {
   std::string range;
   bool frames = false;
   std::string format = "text";
+  int jobs = 1;
+  std::string output;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -57,6 +63,15 @@ bool ParseRange(const std::string& text, TimeRange& range, std::string& error) {
     return false;
   }
   return true;
+}
+
+// The range's times and the --at times together, ascending, each once.
+std::vector<int64_t> Union(const TimeRange& range, const std::vector<int64_t>& at) {
+  std::vector<int64_t> all = at;
+  for (uint64_t i = 0; i < range.Count(); ++i) all.push_back(range.At(i));
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  return all;
 }
 
 bool ToTicks(int64_t value, bool frames, int ticksPerFrame, TimeValue& t) {
@@ -99,13 +114,14 @@ std::string JsonNumber(float value) {
   return std::isfinite(value) ? FloatText(value) : "null";
 }
 
-void PrintValue(const std::string& format, const std::string* node, int64_t time, const Matrix3& m,
-                bool first) {
-  std::string line;
+// One value as a line of text or csv, or as a JSON object (without a separator). Csv and JSON
+// always name the node, so that scripts read one form whatever the number of nodes; text names
+// it only when there are several (`node` is null otherwise).
+void AppendValue(const std::string& format, const std::string& name, const std::string* node,
+                 const char* timeField, int64_t time, const Matrix3& m, std::string& line) {
   if (format == "json") {
-    line = first ? "  {" : ",\n  {";
-    if (node) line += "\"node\": " + nlohmann::json(*node).dump() + ", ";
-    line += "\"time\": " + std::to_string(time) + ", \"matrix\": [";
+    line += "  {\"node\": " + nlohmann::json(name).dump() + ", \"" + timeField +
+            "\": " + std::to_string(time) + ", \"matrix\": [";
     for (int r = 0; r < 4; ++r) {
       line += r ? ", [" : "[";
       for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + JsonNumber(m.m[r][c]);
@@ -114,12 +130,29 @@ void PrintValue(const std::string& format, const std::string* node, int64_t time
     line += "]}";
   } else {
     const char* separator = format == "csv" ? "," : " ";
-    if (node) line += (format == "csv" ? CsvField(*node) : *node) + separator;
+    if (format == "csv")
+      line += CsvField(name) + separator;
+    else if (node)
+      line += *node + separator;
     line += std::to_string(time);
     for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
     line += "\n";
   }
-  std::fputs(line.c_str(), stdout);
+}
+
+// The count over all nodes, and the first in the order of the output.
+void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
+                       const std::vector<uint64_t>& counts, const std::vector<int64_t>& firsts,
+                       bool frames) {
+  long long total = 0;
+  std::string where;
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    if (counts[n] > 0 && total == 0)
+      where = (frames ? "frame " : "time ") + std::to_string(firsts[n]) + " of node " +
+              nlohmann::json(nodes[n]->name).dump();
+    total += (long long)counts[n];
+  }
+  WarnNotFinite("eval", total, where);
 }
 
 int RunEval(const EvalOptions& options) {
@@ -144,47 +177,76 @@ int RunEval(const EvalOptions& options) {
     }
   }
   TimeRange times;
-  if (!options.at.empty())
-    times.list = options.at;
-  else if (!options.range.empty() && !ParseRange(options.range, times, error)) {
+  if (!options.range.empty() && !ParseRange(options.range, times, error)) {
     std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
     return 2;
-  } else if (options.range.empty()) {
-    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
   }
+  if (options.range.empty() && options.at.empty())
+    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
+  else if (!options.at.empty())
+    times.list = options.range.empty() ? options.at : Union(times, options.at);
   // A range runs from its first time to its last, so checking those two checks it whole.
   std::vector<int64_t> checked = times.list;
   if (checked.empty() && times.Count() > 0) checked = {times.start, times.At(times.Count() - 1)};
   for (int64_t value : checked) {
     TimeValue t;
     if (!ToTicks(value, options.frames, scene.TicksPerFrame(), t)) {
-      std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
-                   (long long)value);
+      const int tpf = scene.TicksPerFrame();
+      if (options.frames)
+        std::fprintf(stderr,
+                     "xfhost eval: frame %lld is outside the frames of 32-bit ticks at %d ticks "
+                     "per frame (%lld to %lld)\n",
+                     (long long)value, tpf, (long long)(INT32_MIN / tpf),
+                     (long long)(INT32_MAX / tpf));
+      else
+        std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
+                     (long long)value);
       return 2;
     }
   }
 
+  std::string out;
   if (options.format == "csv") {
-    std::string header = chosen.size() > 1 ? "node," : "";
-    header += options.frames ? "frame" : "time";
-    for (int k = 0; k < 12; ++k) header += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
-    std::puts(header.c_str());
+    out = options.frames ? "node,frame" : "node,time";
+    for (int k = 0; k < 12; ++k) out += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
+    out += "\n";
   }
-  if (options.format == "json") std::puts("[");
-  Progress progress(times.Count() * chosen.size());
-  bool first = true;
-  for (const LiveScene::Node* node : chosen) {
+  if (options.format == "json") out = "[\n";
+  // Each node's values are made on one thread and printed in the nodes' order.
+  std::vector<std::string> texts(chosen.size());
+  std::vector<uint64_t> notFinite(chosen.size(), 0);
+  std::vector<int64_t> firstNotFinite(chosen.size(), 0);
+  Progress progress(chosen.size());
+  std::mutex progressLock;
+  ForEachIndex(chosen.size(), options.jobs, [&](size_t n) {
+    const bool json = options.format == "json";
+    std::string& text = texts[n];
     for (uint64_t i = 0; i < times.Count(); ++i) {
       TimeValue t = 0;
       ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
-      const Matrix3 m = LiveScene::Evaluate(*node->controller, t);
-      PrintValue(options.format, chosen.size() > 1 ? &node->name : nullptr, times.At(i), m, first);
-      first = false;
-      progress.Step();
+      const Matrix3 m = LiveScene::Evaluate(*chosen[n]->controller, t);
+      if (IsNotFinite(m) && notFinite[n]++ == 0) firstNotFinite[n] = times.At(i);
+      if (json && i > 0) text += ",\n";
+      AppendValue(options.format, chosen[n]->name, chosen.size() > 1 ? &chosen[n]->name : nullptr,
+                  options.frames ? "frame" : "time", times.At(i), m, text);
     }
+    const std::lock_guard<std::mutex> hold(progressLock);
+    progress.Step();
+  });
+  bool first = true;
+  for (const std::string& text : texts) {
+    if (text.empty()) continue;
+    if (options.format == "json" && !first) out += ",\n";
+    out += text;
+    first = false;
   }
-  if (options.format == "json") std::puts(first ? "]" : "\n]");
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  if (options.format == "json") out += first ? "]\n" : "\n]\n";
+  if (!WriteOutput(options.output.empty() ? "-" : options.output, out, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  WarnEvalNotFinite(chosen, notFinite, firstNotFinite, options.frames);
+  return 0;
 }
 
 }  // namespace
@@ -195,13 +257,22 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       "eval",
       "Print each node's transform at the requested times: the time, then the 12 "
       "numbers of the matrix (rows 0-2, then the translation)");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--at", options.at, "A time to evaluate (may be repeated)");
   command->add_option("--range", options.range, "Times T0:T1:STEP, both ends included");
   command->add_flag("--frames", options.frames, "Times are frames, not ticks");
   command->add_option("--format", options.format, "Output format")
       ->check(CLI::IsMember({"text", "csv", "json"}))
+      ->capture_default_str();
+  command->add_option("-o,--output", options.output,
+                      "Write to this file (atomically) instead of standard output");
+  command
+      ->add_option("--jobs", options.jobs,
+                   "Threads to spread the nodes over (0: one per core); the output keeps the "
+                   "nodes' order")
+      ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunEval(options); });

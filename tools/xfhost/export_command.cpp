@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "gltf/export_sampling.h"
-#include "gltf/export_times.h"
+#include "gltf/export_scene.h"
+#include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -21,49 +22,15 @@ struct ExportOptions {
   std::string up = "z";
   bool flat = false;
   bool strict = false;
+  bool frames = false;
+  bool shiftToZero = false;
+  int jobs = 1;
   std::string modulePath;
 };
-
-// More samples than this make files nobody can play; a coarser step is what was meant.
-constexpr int64_t kMaxSamples = 1000000;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "xfhost export: %s\n", message.c_str());
   return 2;
-}
-
-bool ParseRange(const std::string& text, int64_t& start, int64_t& end) {
-  long long a = 0, b = 0;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%lld:%lld%c", &a, &b, &extra) != 2 || b < a || a < INT32_MIN ||
-      b > INT32_MAX)
-    return false;
-  start = a;
-  end = b;
-  return true;
-}
-
-bool ChooseNodes(const LiveScene& scene, const std::vector<std::string>& names,
-                 std::vector<const LiveScene::Node*>& chosen, std::string& missing) {
-  for (const LiveScene::Node& node : scene.Nodes())
-    if (names.empty() || std::find(names.begin(), names.end(), node.name) != names.end())
-      chosen.push_back(&node);
-  for (const std::string& name : names) {
-    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
-      missing = name;
-      return false;
-    }
-  }
-  return true;
-}
-
-std::vector<int64_t> KeyTimes(const std::vector<const LiveScene::Node*>& nodes) {
-  std::vector<int64_t> times;
-  for (const LiveScene::Node* node : nodes)
-    for (int k = 0; k < node->controller->KeyCount(); ++k)
-      times.push_back(node->controller->KeyTimeAt(k));
-  std::sort(times.begin(), times.end());
-  return times;
 }
 
 void ReportStrays(const std::vector<FlatStray>& strays, bool strict) {
@@ -76,48 +43,48 @@ void ReportStrays(const std::vector<FlatStray>& strays, bool strict) {
 }
 
 int RunExport(const ExportOptions& options) {
-  const std::string extension = std::filesystem::path(options.output).extension().string();
+  const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
-  int64_t start = 0, end = 0;
-  if (!options.range.empty() && !ParseRange(options.range, start, end))
-    return Fail("--range: expected T0:T1 in ticks with T0 <= T1, got \"" + options.range + "\"");
   auto module = OpenModule(options.modulePath, "export");
   if (!module) return 2;
   LiveScene scene(*module);
   std::string error;
   if (!LoadScene(options.scene, scene, error)) return Fail(error);
-  std::vector<const LiveScene::Node*> nodes;
-  if (!ChooseNodes(scene, options.nodes, nodes, error))
-    return Fail(options.scene + ": no node named \"" + error + "\"");
-  const std::vector<int64_t> keys = KeyTimes(nodes);
-  if (options.range.empty() && !keys.empty()) start = keys.front(), end = keys.back();
-  if (start < 0)
-    return Fail("glTF times cannot be negative, and the range starts at " + std::to_string(start) +
-                " ticks: give --range with T0 >= 0");
-  const int64_t step = options.step > 0 ? options.step : scene.TicksPerFrame();
-  if ((end - start) / step + 1 + int64_t(keys.size()) > kMaxSamples)
-    return Fail("more than " + std::to_string(kMaxSamples) +
-                " samples: give a larger --step or a shorter --range");
-  const std::vector<int64_t> times = gltf_export::SampleTimes(start, end, step, keys);
-  if (const size_t i = gltf_export::FirstIndistinctTime(times); i > 0)
-    return Fail("times " + std::to_string(times[i - 1]) + " and " + std::to_string(times[i]) +
-                " ticks are the same glTF time in float seconds");
-
+  gltf_export::ExportSettings settings;
+  settings.nodes = options.nodes;
+  settings.range = options.range;
+  settings.step = options.step;
+  settings.frames = options.frames;
+  settings.shiftToZero = options.shiftToZero;
+  settings.flat = options.flat;
+  settings.up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
+  settings.jobs = options.jobs;
+  settings.animation =
+      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
   gltf_export::GltfDocument document;
-  document.animation = std::filesystem::path(options.scene).stem().string();
-  std::vector<FlatStray> strays;
-  const auto up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
-  if (!SampleNodes(nodes, times, up, options.flat, document, strays, error)) return Fail(error);
-  ReportStrays(strays, options.strict);
-  if (options.strict && !strays.empty()) return 2;
-  if (!gltf_export::WriteGltf(document, options.output, extension == ".glb", error)) {
+  gltf_export::ExportSummary summary;
+  if (!gltf_export::BuildExport(scene, settings, document, summary, error))
+    return Fail(error.starts_with("no node") ? options.scene + ": " + error : error);
+  ReportStrays(summary.strays, options.strict);
+  for (const std::string& note : document.notes)
+    std::fprintf(stderr, "xfhost export: note: %s\n", note.c_str());
+  if (options.strict && !summary.strays.empty()) return 2;
+  std::vector<uint8_t> bytes;
+  if (!gltf_export::GltfBytes(document, options.output, extension == ".glb", bytes, error)) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return 1;
   }
-  std::printf("Wrote %s: %zu node%s, %zu samples from %lld to %lld ticks\n", options.output.c_str(),
-              nodes.size(), nodes.size() == 1 ? "" : "s", times.size(), (long long)start,
-              (long long)end);
+  if (!WriteOutput(options.output, bytes, error)) {
+    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  const std::string shifted =
+      summary.shift ? ", shifted by " + std::to_string(-summary.shift) + " ticks to start at 0"
+                    : "";
+  std::printf("Wrote %s: %s, %s from %lld to %lld ticks%s\n", options.output.c_str(),
+              Counted(summary.nodes, "node").c_str(), Counted(summary.samples, "sample").c_str(),
+              (long long)summary.start, (long long)summary.end, shifted.c_str());
   return 0;
 }
 
@@ -129,14 +96,21 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       "export",
       "Write the motion to glTF 2.0 (.gltf or .glb): each node as a cube that follows its "
       "matrix, sampled every step and at every key");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("-o,--output", options.output, "File to write: OUT.gltf or OUT.glb")
       ->required();
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
-                      "Times T0:T1 in ticks, both included (default: first key to last key)");
-  command->add_option("--step", options.step, "Ticks between samples (default: one frame)")
+                      "Times T0:T1 in ticks (frames with --frames), both included (default: first "
+                      "key to last key)");
+  command
+      ->add_option("--step", options.step,
+                   "Ticks (frames with --frames) between samples (default: one frame)")
       ->check(CLI::PositiveNumber);
+  command->add_flag("--frames", options.frames, "--range and --step count frames, not ticks");
+  command->add_flag("--shift-to-zero", options.shiftToZero,
+                    "Start the animation at glTF time 0 when the range starts before tick 0");
   command->add_option("--up", options.up, "The scene's up axis; glTF is Y-up")
       ->check(CLI::IsMember({"z", "y"}))
       ->capture_default_str();
@@ -145,6 +119,9 @@ void RegisterExportCommand(CLI::App& app, int& status) {
                         "One glTF node per scene node (translation, rotation, scale): loses shear");
   command->add_flag("--strict", options.strict, "With --flat: fail where the one-node form strays")
       ->needs(flat);
+  command->add_option("--jobs", options.jobs, "Threads to spread the nodes over (0: one per core)")
+      ->check(CLI::Range(0, 1024))
+      ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunExport(options); });
 }

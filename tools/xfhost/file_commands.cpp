@@ -1,10 +1,14 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -13,20 +17,41 @@ struct FileOptions {
   std::string output;
   std::string format = "json";
   std::string modulePath;
+  bool force = false;
 };
 
+// Whether both paths name one existing file (through links or other spellings).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 int RunSave(const FileOptions& options) {
+  SaveFormat format;
+  std::string error;
+  if (!SaveFormatOf(options.output, format, error)) {
+    std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
+    return 2;
+  }
+  if (!options.force && SameFile(options.input, options.output)) {
+    std::fprintf(stderr, "xfhost save: %s is the same file as %s; give --force to replace it\n",
+                 options.output.c_str(), options.input.c_str());
+    return 2;
+  }
   auto module = OpenModule(options.modulePath, "save");
   if (!module) return 2;
   LiveScene scene(*module);
-  std::string error;
   if (!LoadScene(options.input, scene, error)) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!SaveScene(scene, options.output, error)) {  // a path that cannot be written is bad input
+  std::vector<uint8_t> bytes;
+  if (!SceneBytes(scene, options.output, format, bytes, error) ||
+      !WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
-    return 2;
+    return kWriteFailureStatus;
   }
   return 0;
 }
@@ -40,19 +65,25 @@ int RunLoad(const FileOptions& options) {
     std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
     return 2;
   }
-  const std::string json = SceneToJson(scene.Describe());
-  std::fwrite(json.data(), 1, json.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (!WriteOutput("-", SceneToJson(scene.Describe()), error)) {
+    std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  return 0;
 }
 
 }  // namespace
 
 void RegisterSaveCommand(CLI::App& app, int& status) {
   static FileOptions options;
-  auto* command =
-      app.add_subcommand("save", "Build the controllers of a scene and write them to a scene file");
-  command->add_option("SCENE", options.input, "Scene JSON file (or a scene file)")->required();
-  command->add_option("OUT", options.output, "Scene file to write")->required();
+  auto* command = app.add_subcommand(
+      "save",
+      "Build the controllers of a scene and write what they hold: a scene file (OUT.xfs) or "
+      "scene JSON (OUT.json), chosen by OUT's extension");
+  command->add_option("SCENE", options.input, "Scene JSON file or scene file; - for standard input")
+      ->required();
+  command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
+  command->add_flag("--force", options.force, "Replace SCENE itself when OUT is the same file");
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunSave(options); });
 }
@@ -61,7 +92,8 @@ void RegisterLoadCommand(CLI::App& app, int& status) {
   static FileOptions options;
   auto* command =
       app.add_subcommand("load", "Read a scene file through the controllers and print it as JSON");
-  command->add_option("IN", options.input, "Scene file (or scene JSON file)")->required();
+  command->add_option("IN", options.input, "Scene file or scene JSON file; - for standard input")
+      ->required();
   command->add_option("--format", options.format, "Output format")
       ->check(CLI::IsMember({"json"}))
       ->capture_default_str();

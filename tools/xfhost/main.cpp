@@ -26,6 +26,7 @@ bool IsUnknownCommand(CLI::App& app, int argc, char** argv) {
 int main(int argc, char** argv) {
   CLI::App app{"xfhost: load the transform controller module and use its controllers"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "xfhost " XF_VERSION, "Print the version and exit");
   int status = 0;
   RegisterInfoCommand(app, status);
   RegisterPowCommand(app, status);

@@ -16,6 +16,8 @@ struct Slice {
   std::string output;
   int failedAt = -1;  // index in the batch of the first bad line, -1 for none
   std::string error;
+  long long flagged = 0;
+  int firstFlagged = -1;  // index in the batch, -1 for none
 };
 
 struct Batch {
@@ -27,11 +29,16 @@ struct Batch {
 void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
   slice.output.clear();
   slice.failedAt = -1;
+  slice.flagged = 0;
+  slice.firstFlagged = -1;
   for (int i = slice.begin; i < slice.end; ++i) {
-    if (!work(lines[i], slice.output, slice.error)) {
+    int flagged = 0;
+    if (!work(lines[i], slice.output, slice.error, flagged)) {
       slice.failedAt = i;
       return;
     }
+    if (flagged > 0 && slice.firstFlagged < 0) slice.firstFlagged = i;
+    slice.flagged += flagged;
   }
 }
 
@@ -59,6 +66,9 @@ std::vector<std::thread> Start(Batch& b, const LineWork& work) {
 bool Write(const Batch& b, std::FILE* out, long long linesBefore, BatchFailure& failure) {
   for (const Slice& s : b.slices) {
     std::fwrite(s.output.data(), 1, s.output.size(), out);
+    if (s.firstFlagged >= 0 && failure.firstFlaggedLine == 0)
+      failure.firstFlaggedLine = linesBefore + s.firstFlagged + 1;
+    failure.flagged += s.flagged;
     if (s.failedAt >= 0) {
       failure.lineNumber = linesBefore + s.failedAt + 1;
       failure.error = s.error;

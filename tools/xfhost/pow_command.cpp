@@ -1,9 +1,13 @@
 // xfhost pow: raises affine matrices read from standard input to one or more powers.
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,10 +16,14 @@
 #include <vector>
 
 #include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
+#include "scene/node_jobs.h"
 #include "tools/xfhost/commands.h"
-#include "tools/xfhost/progress.h"
+#include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/ordered_batches.h"
+#include "tools/xfhost/output_file.h"
+#include "tools/xfhost/progress.h"
 
 namespace {
 
@@ -24,11 +32,19 @@ constexpr int kStatusOk = 0;
 constexpr int kStatusInternal = 1;
 constexpr int kStatusBadInput = 2;
 
+struct PowOptions;
+std::string InputName(const PowOptions& options);
+
 struct PowOptions {
   std::vector<double> exponents;
   int mode = 0;
   int jobs = 1;
+  std::string input = "-";
 };
+
+std::string InputName(const PowOptions& options) {
+  return options.input == "-" ? "standard input" : options.input;
+}
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -132,59 +148,70 @@ std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) 
   return static_cast<std::size_t>(p - buffer);
 }
 
-void WriteMatrixLine(const Matrix3& m, std::FILE* out) {
+// Every exponent's result for one matrix, decomposed once; the mode is set before each raise,
+// as a plain power call would leave it.
+// Returns the number of results that are not finite or come from a matrix that is not.
+int AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
+  PowerDecomposition decomposition;
+  DecomposeAffine(source, decomposition);
   char buffer[kMatrixLineSize];
-  std::fwrite(buffer, 1, FormatMatrixLine(m, buffer), out);
+  int notFinite = 0;
+  const bool sourceNotFinite = IsNotFinite(source);  // whatever the engine makes of it
+  for (const double u : options.exponents) {
+    SetPowerMode(options.mode);
+    const Matrix3 result = RaiseAffine(decomposition, u);
+    notFinite += sourceNotFinite || IsNotFinite(result);
+    output.append(buffer, FormatMatrixLine(result, buffer));
+  }
+  return notFinite;
 }
 
 // One input line's results for the batch runner; each thread sets its own power mode.
 bool PowLine(const PowOptions& options, std::string_view line, std::string& output,
-             std::string& error) {
+             std::string& error, int& notFinite) {
   if (IsSkipped(line)) return true;
   Matrix3 source;
   if (!ParseMatrixLine(line, source, error)) return false;
-  char buffer[kMatrixLineSize];
-  for (const double u : options.exponents) {
-    SetPowerMode(options.mode);
-    output.append(buffer, FormatMatrixLine(AffinePow(source, u), buffer));
-  }
+  notFinite = AppendPowers(options, source, output);
   return true;
 }
 
-int FinishOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
-    return kStatusInternal;
+int FinishOutput(const PowOptions& options, const std::istream& in) {
+  std::string error;
+  if (!FinishStandardOutput(error)) {
+    std::fprintf(stderr, "xfhost pow: %s\n", error.c_str());
+    return kWriteFailureStatus;
   }
-  if (std::cin.bad()) {
-    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
+  if (in.bad()) {
+    std::fprintf(stderr, "xfhost pow: %s: cannot read\n", InputName(options).c_str());
     return kStatusInternal;
   }
   return kStatusOk;
 }
 
 // Lines spread over options.jobs threads, the output in input order.
-int RunPowInBatches(const PowOptions& options) {
+int RunPowInBatches(const PowOptions& options, std::istream& in) {
   BatchFailure failure;
   RunOrderedBatches(
-      std::cin, stdout, options.jobs,
-      [&options](std::string_view line, std::string& output, std::string& error) {
-        return PowLine(options, line, output, error);
+      in, stdout, options.jobs,
+      [&options](std::string_view line, std::string& output, std::string& error, int& flagged) {
+        return PowLine(options, line, output, error, flagged);
       },
       failure);
+  WarnNotFinite("pow", failure.flagged, "line " + std::to_string(failure.firstFlaggedLine));
   if (failure.lineNumber != 0) {
     std::fflush(stdout);
     std::fprintf(stderr, "line %lld: %s\n", failure.lineNumber, failure.error.c_str());
     return kStatusBadInput;
   }
-  return FinishOutput();
+  return FinishOutput(options, in);
 }
 
-int RunPow(const PowOptions& options) {
-  std::string line;
-  long long lineNumber = 0;
+int RunPow(const PowOptions& options, std::istream& in) {
+  std::string line, output;
+  long long lineNumber = 0, notFinite = 0, firstNotFinite = 0;
   Progress progress(0);  // the number of lines is not known ahead
-  while (std::getline(std::cin, line)) {
+  while (std::getline(in, line)) {
     ++lineNumber;
     progress.Step();
     if (IsSkipped(line)) continue;
@@ -192,23 +219,35 @@ int RunPow(const PowOptions& options) {
     std::string error;
     if (!ParseMatrixLine(line, source, error)) {
       std::fflush(stdout);
+      WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
       std::fprintf(stderr, "line %lld: %s\n", lineNumber, error.c_str());
       return kStatusBadInput;
     }
-    for (const double u : options.exponents) {
-      SetPowerMode(options.mode);
-      WriteMatrixLine(AffinePow(source, u), stdout);
-    }
+    output.clear();
+    const int lineNotFinite = AppendPowers(options, source, output);
+    if (lineNotFinite > 0 && notFinite == 0) firstNotFinite = lineNumber;
+    notFinite += lineNotFinite;
+    std::fwrite(output.data(), 1, output.size(), stdout);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "xfhost pow: cannot write the output\n");
-    return kStatusInternal;
+  WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
+  return FinishOutput(options, in);
+}
+
+int RunPowFrom(const PowOptions& options) {
+  if (options.input == "-")
+    return options.jobs != 1 ? RunPowInBatches(options, std::cin) : RunPow(options, std::cin);
+  errno = 0;
+  std::ifstream file(options.input, std::ios::binary);
+  const int reason = errno;
+  std::error_code code;
+  if (!file || std::filesystem::is_directory(options.input, code)) {
+    std::fprintf(stderr, "xfhost pow: %s: cannot open: %s\n", options.input.c_str(),
+                 std::strerror(file     ? EISDIR
+                               : reason ? reason
+                                        : ENOENT));
+    return kStatusBadInput;
   }
-  if (std::cin.bad()) {
-    std::fprintf(stderr, "xfhost pow: cannot read the input\n");
-    return kStatusInternal;
-  }
-  return kStatusOk;
+  return options.jobs != 1 ? RunPowInBatches(options, file) : RunPow(options, file);
 }
 
 }  // namespace
@@ -217,9 +256,12 @@ void RegisterPowCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<PowOptions>();
   CLI::App* pow = app.add_subcommand(
       "pow",
-      "Raise affine matrices to real powers. Reads one matrix per line from standard input as "
-      "12 numbers (rows 0-2 the linear part, row 3 the translation) and writes each result "
-      "in the same form.");
+      "Raise affine matrices to real powers. Reads one matrix per line from FILE or standard "
+      "input as 12 numbers (rows 0-2 the linear part, row 3 the translation), separated by "
+      "white space or single commas; blank lines and lines starting with # are skipped. Writes "
+      "each result in the same form, one line per matrix and exponent.");
+  pow->add_option("FILE", options->input,
+                  "Matrices to read, one per line; standard input when absent or -");
   pow->add_option("--exponent", options->exponents,
                   "The exponent u; several (repeated, or a comma list) give one output line "
                   "each, in order")
@@ -232,13 +274,15 @@ void RegisterPowCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({0, 1}))
       ->capture_default_str();
   pow->add_option("--jobs", options->jobs,
-                  "Threads to spread the lines over; the output keeps the input's order")
-      ->check(CLI::Range(1, 1024))
+                  "Threads to spread the lines over (0: one per core); the output keeps the "
+                  "input's order")
+      ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   pow->callback([options, &status]() {
     // Only this command reads standard input, and only through std::cin: unsynced, it reads
     // lines several times faster.
     std::ios::sync_with_stdio(false);
-    status = options->jobs > 1 ? RunPowInBatches(*options) : RunPow(*options);
+    options->jobs = ThreadCount(options->jobs);
+    status = RunPowFrom(*options);
   });
 }

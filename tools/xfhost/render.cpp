@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "hostapi/gdi_recorder.h"
+#include "scene/scene_io.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -160,9 +163,15 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   cairo_show_text(cr, track.node->name.c_str());
   cairo_new_path(cr);  // the text leaves a current point that the first dot would join
 
-  const double span = std::max<double>(1.0, double(int64_t(end) - start));
+  // A single time (a node with one key) gets some room either side, so that its key is drawn
+  // inside the strip rather than on its edge, where the track view leaves it out; the room keeps
+  // the zoom small enough for the track view's pixel arithmetic.
+  constexpr int64_t kSingleTimeRoom = 80;
+  int64_t first = start, last = end;
+  if (last <= first) first -= kSingleTimeRoom, last += kSingleTimeRoom;
+  const double span = double(last - first);
   const float zoom = static_cast<float>((right - left - 20) / span);
-  const int scroll = int(std::floor(start * double(zoom) + 0.5)) - 10;
+  const int scroll = int(std::floor(double(first) * double(zoom) + 0.5)) - 10;
   gdi::ResetRecording();
   HDC dc = gdi::CreateRecordingContext();
   const Rect strip{0, 0, right - left, kStripHeight - 4};
@@ -238,10 +247,10 @@ void Draw(cairo_t* cr, const std::vector<NodeTrack>& tracks, const RenderOptions
     DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, options.width, start, end);
 }
 
-std::string TempPathBeside(const std::string& path) {
-  const std::filesystem::path p(path);
-  return (p.parent_path() / ("." + p.filename().string() + ".tmp" + std::to_string(::getpid())))
-      .string();
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+  bytes->insert(bytes->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -258,7 +267,7 @@ static void ReleaseFontsAtExit() {
 
 bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::string& error) {
   ReleaseFontsAtExit();
-  const std::string extension = std::filesystem::path(options.output).extension().string();
+  const std::string extension = LowerExtension(options.output);
   if (extension != ".png" && extension != ".svg") {
     error = options.output + ": expected a file name ending in .png or .svg";
     return false;
@@ -281,25 +290,24 @@ bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::stri
   }
   const std::vector<NodeTrack> tracks = Sampled(scene, options, start, end, error);
   if (!error.empty()) return false;
-  const std::string temp = TempPathBeside(options.output);
+  // Drawn into memory and written like every other output, so that a failed write says why.
+  std::vector<uint8_t> bytes;
   cairo_surface_t* surface =
       extension == ".svg"
-          ? cairo_svg_surface_create(temp.c_str(), options.width, options.height)
+          ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, options.width, options.height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
   cairo_t* cr = cairo_create(surface);
   Draw(cr, tracks, options, start, end);
   cairo_destroy(cr);
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (extension == ".png") status = cairo_surface_write_to_png(surface, temp.c_str());
+  if (extension == ".png") status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS || std::rename(temp.c_str(), options.output.c_str()) != 0) {
-    std::remove(temp.c_str());
-    error = options.output + ": cannot write the picture" +
-            (status != CAIRO_STATUS_SUCCESS ? std::string(": ") + cairo_status_to_string(status)
-                                            : std::string());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = options.output + ": cannot draw the picture: " + cairo_status_to_string(status);
     return false;
   }
+  return WriteOutput(options.output, bytes, error);
   return true;
 }

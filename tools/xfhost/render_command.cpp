@@ -13,6 +13,7 @@ struct RenderCommandOptions {
   std::string range;
   std::string size = "960x720";
   std::string modulePath;
+  bool frames = false;
   RenderOptions render;
 };
 
@@ -39,11 +40,25 @@ bool ParseSize(const std::string& text, RenderOptions& render) {
   return true;
 }
 
+// A range given in frames, in ticks; false when it leaves the 32-bit ticks.
+bool InTicks(RenderCommandOptions& options, int ticksPerFrame, std::string& error) {
+  if (!options.frames || !options.render.hasRange) return true;
+  const int64_t start = int64_t(options.render.start) * ticksPerFrame;
+  const int64_t end = int64_t(options.render.end) * ticksPerFrame;
+  if (start < INT32_MIN || end > INT32_MAX) {
+    error = "--range: frames " + options.range + " at " + std::to_string(ticksPerFrame) +
+            " ticks per frame are outside the 32-bit ticks";
+    return false;
+  }
+  options.render.start = TimeValue(start);
+  options.render.end = TimeValue(end);
+  return true;
+}
+
 int RunRender(RenderCommandOptions& options) {
   if (!options.range.empty() && !ParseRange(options.range, options.render)) {
-    std::fprintf(stderr,
-                 "xfhost render: --range: expected T0:T1 in ticks with T0 <= T1, got \"%s\"\n",
-                 options.range.c_str());
+    std::fprintf(stderr, "xfhost render: --range: expected T0:T1 in %s with T0 <= T1, got \"%s\"\n",
+                 options.frames ? "frames" : "ticks", options.range.c_str());
     return 2;
   }
   if (!ParseSize(options.size, options.render)) {
@@ -56,7 +71,8 @@ int RunRender(RenderCommandOptions& options) {
   if (!module) return 2;
   LiveScene scene(*module);
   std::string error;
-  if (!LoadScene(options.scene, scene, error) || !RenderScene(scene, options.render, error)) {
+  if (!LoadScene(options.scene, scene, error) || !InTicks(options, scene.TicksPerFrame(), error) ||
+      !RenderScene(scene, options.render, error)) {
     std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
     return 2;
   }
@@ -71,11 +87,14 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       "render",
       "Draw the motion: a cube with its axes along the path, keys emphasised, and "
       "each node's track view strip");
-  command->add_option("SCENE", options.scene, "Scene JSON file or scene file")->required();
+  command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
+      ->required();
   command->add_option("-o,--output", options.render.output, "Picture to write (.png or .svg)")
       ->required();
   command->add_option("--node", options.render.nodes, "Only this node (may be repeated)");
-  command->add_option("--range", options.range, "Times T0:T1 in ticks (default: the key range)");
+  command->add_option("--range", options.range,
+                      "Times T0:T1 in ticks, or frames with --frames (default: the key range)");
+  command->add_flag("--frames", options.frames, "--range counts frames, not ticks");
   command->add_option("--view", options.render.view, "Direction of view")
       ->check(CLI::IsMember({"iso", "top", "front", "side"}))
       ->capture_default_str();

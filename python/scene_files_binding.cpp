@@ -1,0 +1,159 @@
+// Scene.export_gltf and Scene.render: the files of `xfhost export` and `xfhost render`, made
+// through the same libraries with the same options.
+
+#include <pybind11/stl.h>
+
+#include <string>
+#include <vector>
+
+#include "gltf/export_scene.h"
+#include "hostapi/scene_file.h"
+#include "python/arguments.h"
+#include "python/python_errors.h"
+#include "python/scene_state.h"
+#include "scene/scene_io.h"
+#include "tools/xfhost/render.h"
+
+namespace {
+
+std::vector<std::string> NodeNames(py::handle nodes) {
+  std::vector<std::string> names;
+  if (nodes.is_none()) return names;
+  if (PyUnicode_Check(nodes.ptr())) return {nodes.cast<std::string>()};
+  for (py::handle name : py::iter(nodes)) names.push_back(StringArgument(name, "nodes[...]"));
+  return names;
+}
+
+// (t0, t1): two integers with t0 <= t1, or None.
+bool Range(py::handle range, int64_t& start, int64_t& end) {
+  if (range.is_none()) return false;
+  const py::sequence pair = py::reinterpret_borrow<py::sequence>(range);
+  if (!PySequence_Check(range.ptr()) || PyUnicode_Check(range.ptr()) || py::len(range) != 2)
+    WrongType("range", "a pair (t0, t1) of integers", range);
+  start = IntegerArgument(pair[0], "range[0]");
+  end = IntegerArgument(pair[1], "range[1]");
+  if (end < start)
+    throw py::value_error("range: expected t0 <= t1, got (" + std::to_string(start) + ", " +
+                          std::to_string(end) + ")");
+  return true;
+}
+
+void Warn(const std::string& message) {
+  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+}
+
+void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
+                py::handle range, py::handle step, bool frames, bool shiftToZero,
+                const std::string& up, bool flat, bool strict, py::handle jobs) {
+  const std::string path = PathArgument(pathArgument, "path").string();
+  const std::string extension = LowerExtension(path);
+  if (extension != ".gltf" && extension != ".glb")
+    throw py::value_error(path + ": expected a file name ending in .gltf or .glb");
+  if (up != "z" && up != "y")
+    throw py::value_error("up: expected \"z\" or \"y\", got \"" + up + "\"");
+  gltf_export::ExportSettings settings;
+  settings.nodes = NodeNames(nodes);
+  int64_t start = 0, end = 0;
+  if (Range(range, start, end)) settings.range = std::to_string(start) + ":" + std::to_string(end);
+  settings.step = step.is_none() ? 0 : IntegerArgument(step, "step");
+  if (!step.is_none() && settings.step <= 0)
+    throw py::value_error("step: expected a positive integer, got " +
+                          std::to_string(settings.step));
+  settings.frames = frames;
+  settings.shiftToZero = shiftToZero;
+  settings.flat = flat;
+  settings.up = up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
+  settings.jobs = int(IntegerArgument(jobs, "jobs"));
+  settings.animation = std::filesystem::path(path).stem().string();
+  settings.names = {"range", "step", "shift_to_zero=True"};
+  gltf_export::GltfDocument document;
+  gltf_export::ExportSummary summary;
+  std::string error;
+  bool built = false;
+  {
+    py::gil_scoped_release released;
+    built = gltf_export::BuildExport(scene->live, settings, document, summary, error);
+  }
+  if (!built) throw py::value_error(error);
+  for (const FlatStray& s : summary.strays) {
+    const std::string message = "node \"" + s.node +
+                                "\": the one-node form strays from the motion by " +
+                                std::to_string(s.residual) + " at " + std::to_string(s.time) +
+                                " ticks; the default two-node form is exact";
+    if (strict) throw py::value_error(message);
+    Warn(message);
+  }
+  for (const std::string& note : document.notes) Warn(note);
+  std::vector<uint8_t> bytes;
+  if (!gltf_export::GltfBytes(document, path, extension == ".glb", bytes, error))
+    throw py::value_error(error);
+  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+}
+
+void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
+            py::handle range, bool frames, const std::string& view, py::handle size) {
+  RenderOptions options;
+  options.output = PathArgument(pathArgument, "path").string();
+  options.nodes = NodeNames(nodes);
+  int64_t start = 0, end = 0;
+  if (Range(range, start, end)) {
+    const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
+    if (start * unit < INT32_MIN || end * unit > INT32_MAX)
+      throw py::value_error("range: outside the 32-bit ticks");
+    options.hasRange = true;
+    options.start = TimeValue(start * unit);
+    options.end = TimeValue(end * unit);
+  }
+  if (view != "iso" && view != "top" && view != "front" && view != "side")
+    throw py::value_error("view: expected \"iso\", \"top\", \"front\" or \"side\", got \"" + view +
+                          "\"");
+  options.view = view;
+  const py::sequence wh = py::reinterpret_borrow<py::sequence>(size);
+  if (!PySequence_Check(size.ptr()) || py::len(size) != 2)
+    WrongType("size", "a pair (width, height) of integers", size);
+  options.width = int(IntegerArgument(wh[0], "size[0]"));
+  options.height = int(IntegerArgument(wh[1], "size[1]"));
+  if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
+    throw py::value_error("size: expected 64 to 8192 pixels each way");
+  std::string error;
+  if (!RenderScene(scene->live, options, error)) {
+    if (error.find(": cannot ") != std::string::npos &&
+        error.find("cannot draw") == std::string::npos)
+      RaiseOSError(error);
+    throw py::value_error(error);
+  }
+}
+
+}  // namespace
+
+void BindSceneFiles(py::class_<SceneState, std::shared_ptr<SceneState>>& scene) {
+  py::options options;
+  options.disable_function_signatures();
+  scene.def("export_gltf", &ExportGltf, py::arg("path"), py::arg("nodes") = py::none(),
+            py::arg("range") = py::none(), py::arg("step") = py::none(), py::arg("frames") = false,
+            py::arg("shift_to_zero") = false, py::arg("up") = "z", py::arg("flat") = false,
+            py::arg("strict") = false, py::arg("jobs") = 0,
+            R"(export_gltf(path, nodes=None, range=None, step=None, frames=False,
+            shift_to_zero=False, up="z", flat=False, strict=False, jobs=0) -> None
+
+Write the motion to glTF 2.0 (.gltf or .glb, atomically), as `xfhost export`
+does with the same options: each node as a cube that follows its matrix,
+sampled every `step` ticks (one frame by default) from range[0] to range[1]
+(the first key to the last by default) and at every key. frames: range and
+step count frames. shift_to_zero: a range that starts before tick 0 starts at
+glTF time 0. up: the scene's up axis. flat: one glTF node per node, with a
+UserWarning where it strays (ValueError with strict). The nodes are sampled on
+`jobs` threads (0: one per core). Raises ValueError for bad options and
+OSError when the file cannot be written.)");
+  scene.def(
+      "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
+      py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
+      py::arg("size") = py::make_tuple(960, 720),
+      R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720)) -> None
+
+Draw the motion to a picture (.png or .svg, atomically), as `xfhost render`
+does: a cube with its axes along the path, keys emphasised, and each node's
+track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
+range by default). view: iso, top, front or side. Raises ValueError for bad
+options and OSError when the file cannot be written.)");
+}
