@@ -11,6 +11,7 @@
 #include "benchmarks.h"
 #include "eigen_peers.h"
 #include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
 #include "keyed_controllers.h"
 #include "matrix_classes.h"
 
@@ -34,6 +35,28 @@ void PowerAllocations(benchmark::State& state, Matrix3 (*power)(const Matrix3&, 
   });
 }
 
+void RaiseAllocations(benchmark::State& state) {
+  const std::vector<PowerCase>& mix = BenchmarkMix().cases;
+  std::vector<PowerDecomposition> kept(mix.size());
+  for (std::size_t i = 0; i < mix.size(); ++i) DecomposeAffine(mix[i].m, kept[i]);
+  SetPowerMode(0);
+  CountAllocations(state, [&](std::size_t i) {
+    Matrix3 m = RaiseAffine(kept[i], mix[i].u);
+    benchmark::DoNotOptimize(m);
+  });
+}
+
+void CachedEigenAllocations(benchmark::State& state) {
+  const std::vector<PowerCase>& mix = BenchmarkMix().cases;
+  std::vector<Matrix3> matrices;
+  for (const PowerCase& p : mix) matrices.push_back(p.m);
+  CachedEigenPowers powers(matrices);
+  CountAllocations(state, [&](std::size_t i) {
+    Matrix3 m = powers.Raise(i, mix[i].u);
+    benchmark::DoNotOptimize(m);
+  });
+}
+
 void EvaluationAllocations(benchmark::State& state, Scheme scheme) {
   MatrixKeyControl& c = SharedKeyedController(scheme, 100);
   const std::vector<TimeValue> times = TimesBetweenKeys(100);
@@ -52,6 +75,8 @@ void RegisterAllocationBenchmarks() {
                                [](benchmark::State& s) { PowerAllocations(s, AffinePow); });
   benchmark::RegisterBenchmark("Allocations/EigenMatrixPower/mix",
                                [](benchmark::State& s) { PowerAllocations(s, EigenMatrixPower); });
+  benchmark::RegisterBenchmark("Allocations/RaiseAffine/mix", RaiseAllocations);
+  benchmark::RegisterBenchmark("Allocations/EigenMatrixPower/cached/mix", CachedEigenAllocations);
   benchmark::RegisterBenchmark("Allocations/EigenLogExp/mix",
                                [](benchmark::State& s) { PowerAllocations(s, EigenLogExp); });
   benchmark::RegisterBenchmark("Allocations/Evaluate/Linear/between", [](benchmark::State& s) {

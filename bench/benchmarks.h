@@ -2,5 +2,7 @@
 
 // Each file of benchmarks registers its own; main runs them with the ratio report.
 void RegisterPowerBenchmarks();
+void RegisterSplitPowerBenchmarks();
 void RegisterControllerBenchmarks();
+void RegisterPlaybackBenchmarks();
 void RegisterAllocationBenchmarks();

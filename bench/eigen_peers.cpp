@@ -1,6 +1,7 @@
 #include "eigen_peers.h"
 
 #include <Eigen/Dense>
+#include <memory>
 #include <unsupported/Eigen/MatrixFunctions>
 
 namespace {
@@ -31,5 +32,29 @@ Matrix3 EigenLogExp(const Matrix3& m, double u) {
   const Eigen::Matrix4d e = Embed(m);
   const Eigen::Matrix4d l = e.log();
   const Eigen::Matrix4d p = (u * l).exp();
+  return ReadBack(p);
+}
+
+struct CachedEigenPowers::Kept {
+  // MatrixPower keeps a reference to its matrix: the matrices stay put for its lifetime.
+  std::vector<Eigen::Matrix4d> matrices;
+  std::vector<std::unique_ptr<Eigen::MatrixPower<Eigen::Matrix4d>>> powers;
+};
+
+CachedEigenPowers::CachedEigenPowers(const std::vector<Matrix3>& matrices)
+    : kept_(std::make_unique<Kept>()) {
+  kept_->matrices.reserve(matrices.size());
+  for (const Matrix3& m : matrices) kept_->matrices.push_back(Embed(m));
+  for (const Eigen::Matrix4d& e : kept_->matrices) {
+    kept_->powers.push_back(std::make_unique<Eigen::MatrixPower<Eigen::Matrix4d>>(e));
+    const Eigen::Matrix4d first = (*kept_->powers.back())(0.5);
+    (void)first;
+  }
+}
+
+CachedEigenPowers::~CachedEigenPowers() = default;
+
+Matrix3 CachedEigenPowers::Raise(std::size_t i, double u) {
+  const Eigen::Matrix4d p = (*kept_->powers[i])(u);
   return ReadBack(p);
 }

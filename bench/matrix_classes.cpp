@@ -1,13 +1,18 @@
 #include "matrix_classes.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMixSize = 1024;
 constexpr int kClassSize = 256;
+constexpr double kPowLinesExponent = 0.5;
 
 class Draws {
  public:
@@ -127,4 +132,39 @@ const std::vector<MatrixClass>& AllMatrixClasses() {
       Make("singular", 16, kClassSize, Singular),
   };
   return classes;
+}
+
+namespace {
+
+[[noreturn]] void PowLinesFail(const std::string& what) {
+  std::fprintf(stderr, "xf_bench: XF_BENCH_POW_INPUT: %s\n", what.c_str());
+  std::exit(2);
+}
+
+MatrixClass ReadPowLines(const char* path) {
+  std::ifstream in(path);
+  if (!in) PowLinesFail(std::string(path) + ": cannot be read");
+  MatrixClass c{"pow_lines", {}};
+  std::string line;
+  for (int number = 1; static_cast<int>(c.cases.size()) < kMixSize && std::getline(in, line);
+       ++number) {
+    std::istringstream fields(line);
+    Matrix3 m;
+    for (int k = 0; k < 12; ++k)
+      if (!(fields >> m.m[k / 3][k % 3]))
+        PowLinesFail(std::string(path) + ": line " + std::to_string(number) +
+                     ": expected 12 numbers");
+    c.cases.push_back({m, kPowLinesExponent});
+  }
+  if (c.cases.empty()) PowLinesFail(std::string(path) + ": no matrices");
+  return c;
+}
+
+}  // namespace
+
+const MatrixClass* PowLines() {
+  static const char* path = std::getenv("XF_BENCH_POW_INPUT");
+  if (!path) return nullptr;
+  static const MatrixClass lines = ReadPowLines(path);
+  return &lines;
 }

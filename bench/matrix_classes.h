@@ -25,3 +25,9 @@ const MatrixClass& BenchmarkMix();
 // The mix and the special classes: rotations about coordinate axes and about generic axes,
 // shears, mirrors and negative eigenvalues, defective and singular matrices.
 const std::vector<MatrixClass>& AllMatrixClasses();
+
+// The first 1024 matrices of the file named by XF_BENCH_POW_INPUT (the lines
+// tools/run-benchmarks.sh gives `xfhost pow`), each with the exponent 0.5 that the script uses;
+// null when the variable is unset. A file that cannot be read, or a line that is not 12 numbers,
+// ends the run with a message naming the file and line.
+const MatrixClass* PowLines();

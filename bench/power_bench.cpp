@@ -42,4 +42,7 @@ void RegisterPowerBenchmarks() {
     Register("EigenMatrixPower/" + c.name, c, EigenMatrixPower, 1);
     Register("EigenLogExp/" + c.name, c, EigenLogExp, 1);
   }
+  // The cost of one power call on the lines the script times `xfhost pow` on.
+  if (const MatrixClass* lines = PowLines())
+    Register("AffinePow/pow_lines/mode0", *lines, AffinePow, 0);
 }

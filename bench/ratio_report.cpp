@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "matrix_classes.h"
+#include "power_call_counter.h"
 
 namespace {
 
@@ -80,14 +81,18 @@ void RatioReport::PrintEvaluationGoals() const {
 }
 
 void RatioReport::PrintKeyCountGoals() const {
-  std::printf("\nGoal 3: evaluation between keys against the key count, ns (ratio to 2 keys)\n");
+  // Two keys are one segment, whose kept decomposition every evaluation finds: the flatness
+  // is judged from 100 keys on, where random times find none.
+  std::printf(
+      "\nGoal 3: evaluation between keys against the key count, ns (ratio to 100 keys; 2 keys "
+      "keep their one segment's decomposition)\n");
   for (const char* scheme : {"Linear", "Smooth"}) {
     const std::string base = std::string("Evaluate/") + scheme + "/between/keys:";
-    const double two = Nanoseconds(base + "2");
+    const double reference = Nanoseconds(base + "100");
     std::printf("  %-7s", scheme);
     for (int n : {2, 100, 10000, 100000}) {
       const double t = Nanoseconds(base + std::to_string(n));
-      std::printf("  %d keys %.0f (%.2f)", n, t, t / two);
+      std::printf("  %d keys %.0f (%.2f)", n, t, t / reference);
     }
     const double ten = Nanoseconds(std::string("Load/") + scheme + "/keys:10000");
     const double hundred = Nanoseconds(std::string("Load/") + scheme + "/keys:100000");
@@ -102,12 +107,89 @@ void RatioReport::PrintKeyCountGoals() const {
 
 void RatioReport::PrintAllocations() const {
   std::printf("\nGoal 5: heap allocations per call\n");
-  for (const char* name : {"Allocations/AffinePow/mix", "Allocations/Evaluate/Linear/between",
-                           "Allocations/Evaluate/Smooth/between",
-                           "Allocations/EigenMatrixPower/mix", "Allocations/EigenLogExp/mix"}) {
+  for (const char* name :
+       {"Allocations/AffinePow/mix", "Allocations/RaiseAffine/mix",
+        "Allocations/Evaluate/Linear/between", "Allocations/Evaluate/Smooth/between",
+        "Allocations/EigenMatrixPower/mix", "Allocations/EigenMatrixPower/cached/mix",
+        "Allocations/EigenLogExp/mix"}) {
     const Figure* f = Find(name);
     if (!f || !f->counters.count("allocs_per_call")) continue;
     std::printf("  %-40s %.2f\n", name + 12, f->counters.at("allocs_per_call"));
+  }
+}
+
+void RatioReport::PrintPowLines() const {
+  const double call = Nanoseconds("AffinePow/pow_lines/mode0");
+  if (!std::isnan(call))
+    std::printf("\nGoal 4: AffinePow on the xfhost pow lines: %.0f ns a call\n", call);
+}
+
+void RatioReport::PrintSplitPower() const {
+  const double raise1 = Nanoseconds("RaiseAffine/mix/mode1");
+  const std::string ours = "PowerSplit/ours/mix";
+  const std::string eigen = "PowerSplit/EigenMatrixPower/mix";
+  std::printf(
+      "\nGoal 6: decompose once, raise many times; the mix, ns (medians; the shares from\n"
+      "  bursts of each kind alternating in one loop)\n");
+  std::printf("  AffinePow %.0f: DecomposeAffine %.0f (%.3f of a call), RaiseAffine %.0f (%.3f)\n",
+              Counter(ours, "call_ns"), Counter(ours, "decompose_ns"),
+              Counter(ours, "decompose_share"), Counter(ours, "raise_ns"),
+              Counter(ours, "raise_share"));
+  std::printf("  alone: DecomposeAffine %.0f, RaiseAffine mode 0 %.0f, mode 1 %.0f\n",
+              Nanoseconds("DecomposeAffine/mix"), Nanoseconds("RaiseAffine/mix/mode0"), raise1);
+  std::printf(
+      "  Eigen MatrixPower %.0f, kept MatrixPower Apow(p) %.0f (%.3f of its call, %.1fx our "
+      "raise); log/exp %.0f\n",
+      Counter(eigen, "call_ns"), Counter(eigen, "kept_ns"), Counter(eigen, "kept_share"),
+      Counter(eigen, "kept_ns") / Counter(ours, "raise_ns"), Nanoseconds("EigenLogExp/mix"));
+}
+
+double RatioReport::Counter(const std::string& name, const std::string& key) const {
+  const Figure* f = Find(name);
+  return f && f->counters.count(key) ? f->counters.at(key) : kNaN;
+}
+
+// One line of evaluation figures: time, the time in power calls, and the counts behind it.
+void RatioReport::PrintEvaluation(const char* label, const std::string& name) const {
+  const Figure* f = Find(name);
+  if (!f) return;
+  std::printf(
+      "  %-22s %7.0f ns = %.3f power calls of %.0f ns; %.4f decompositions, %.2f "
+      "raises, %.4f allocations per evaluation\n",
+      label, f->ns, Counter(name, "power_calls_per_eval"), Counter(name, "power_call_ns"),
+      Counter(name, "decompositions_per_eval"), Counter(name, "raises_per_eval"),
+      Counter(name, "allocs_per_eval"));
+}
+
+void RatioReport::PrintPlaybackGoals() const {
+  std::printf(
+      "\nGoal 6: playback, consecutive ticks through segments of 29 frames at 160 ticks a "
+      "frame;\n  power calls timed in the same loops (medians)\n");
+  if (!PowerCallCountsHold())
+    std::printf(
+        "  (the counts below are wrong: one AffinePow no longer counts as one "
+        "decomposition and one raise; see bench/power_call_counter.cpp)\n");
+  for (const char* scheme : {"Linear", "Smooth"}) {
+    const std::string s = scheme;
+    PrintEvaluation((s + ", ticks").c_str(), "Playback/" + s + "/ticks");
+    PrintEvaluation((s + ", frames").c_str(), "Playback/" + s + "/frames");
+    PrintEvaluation((s + ", random access").c_str(), "RandomAccess/" + s);
+  }
+  const struct {
+    const char* scheme;
+    double goal;
+  } goals[] = {{"Linear", 0.1}, {"Smooth", 0.3}};
+  for (const auto& g : goals) {
+    const std::string name = std::string("Playback/") + g.scheme + "/ticks";
+    const double calls = Counter(name, "power_calls_per_eval");
+    if (std::isnan(calls)) {
+      std::printf("Goal 6: %s playback not measured in this run\n", g.scheme);
+      continue;
+    }
+    std::printf(
+        "Goal 6: %s playback %.0f ns = %.3f power calls per evaluation (at most %.1f: "
+        "%s)\n",
+        g.scheme, Nanoseconds(name), calls, g.goal, Verdict(calls <= g.goal));
   }
 }
 
@@ -117,5 +199,8 @@ void RatioReport::Finalize() {
   PrintEvaluationGoals();
   PrintKeyCountGoals();
   PrintAllocations();
+  PrintPowLines();
+  PrintSplitPower();
+  PrintPlaybackGoals();
   std::fflush(stdout);
 }

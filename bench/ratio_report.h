@@ -19,12 +19,17 @@ class RatioReport : public benchmark::ConsoleReporter {
     std::map<std::string, double> counters;
   };
   const Figure* Find(const std::string& name) const;
-  double Nanoseconds(const std::string& name) const;  // NaN when not run
+  double Nanoseconds(const std::string& name) const;                      // NaN when not run
+  double Counter(const std::string& name, const std::string& key) const;  // NaN when not run
 
   void PrintPowerTable() const;
   void PrintEvaluationGoals() const;
   void PrintKeyCountGoals() const;
   void PrintAllocations() const;
+  void PrintPowLines() const;
+  void PrintSplitPower() const;
+  void PrintEvaluation(const char* label, const std::string& name) const;
+  void PrintPlaybackGoals() const;
 
   std::map<std::string, Figure> figures_;
   std::map<std::string, bool> hasMedian_;

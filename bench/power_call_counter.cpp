@@ -1,0 +1,81 @@
+#include "power_call_counter.h"
+
+#include "engine/affine_power.h"
+#include "engine/power_decomposition.h"
+
+// The linker sends every call of a wrapped function made from another object file to
+// __wrap_<name>, and __real_<name> to the function itself. Calls inside the engine's own
+// files stay unwrapped, so DecomposeAffine's call of DecomposeCore counts once, as
+// DecomposeAffine, while AffinePowCore's (another file) counts as DecomposeCore.
+void RealDecomposeAffine(const Matrix3& s, PowerDecomposition& d) asm(
+    "__real__Z15DecomposeAffineRK7Matrix3R18PowerDecomposition");
+void RealDecomposeAffine64(const Affine64& s, PowerDecomposition& d) asm(
+    "__real__Z15DecomposeAffineRK8Affine64R18PowerDecomposition");
+void RealDecomposeCore(const Affine64& m, PowerDecomposition& d) asm(
+    "__real__Z13DecomposeCoreRK8Affine64R18PowerDecomposition");
+Matrix3 RealRaiseAffine(const PowerDecomposition& d,
+                        double u) asm("__real__Z11RaiseAffineRK18PowerDecompositiond");
+Affine64 RealRaiseAffine64(const PowerDecomposition& d,
+                           double u) asm("__real__Z13RaiseAffine64RK18PowerDecompositiond");
+Affine64 RealRaiseCore(const PowerDecomposition& d,
+                       double u) asm("__real__Z9RaiseCoreRK18PowerDecompositiond");
+
+void WrapDecomposeAffine(const Matrix3& s, PowerDecomposition& d) asm(
+    "__wrap__Z15DecomposeAffineRK7Matrix3R18PowerDecomposition");
+void WrapDecomposeAffine64(const Affine64& s, PowerDecomposition& d) asm(
+    "__wrap__Z15DecomposeAffineRK8Affine64R18PowerDecomposition");
+void WrapDecomposeCore(const Affine64& m, PowerDecomposition& d) asm(
+    "__wrap__Z13DecomposeCoreRK8Affine64R18PowerDecomposition");
+Matrix3 WrapRaiseAffine(const PowerDecomposition& d,
+                        double u) asm("__wrap__Z11RaiseAffineRK18PowerDecompositiond");
+Affine64 WrapRaiseAffine64(const PowerDecomposition& d,
+                           double u) asm("__wrap__Z13RaiseAffine64RK18PowerDecompositiond");
+Affine64 WrapRaiseCore(const PowerDecomposition& d,
+                       double u) asm("__wrap__Z9RaiseCoreRK18PowerDecompositiond");
+
+namespace {
+PowerCallCount counts;
+}  // namespace
+
+void WrapDecomposeAffine(const Matrix3& s, PowerDecomposition& d) {
+  ++counts.decompositions;
+  RealDecomposeAffine(s, d);
+}
+
+void WrapDecomposeAffine64(const Affine64& s, PowerDecomposition& d) {
+  ++counts.decompositions;
+  RealDecomposeAffine64(s, d);
+}
+
+void WrapDecomposeCore(const Affine64& m, PowerDecomposition& d) {
+  ++counts.decompositions;
+  RealDecomposeCore(m, d);
+}
+
+Matrix3 WrapRaiseAffine(const PowerDecomposition& d, double u) {
+  ++counts.raises;
+  return RealRaiseAffine(d, u);
+}
+
+Affine64 WrapRaiseAffine64(const PowerDecomposition& d, double u) {
+  ++counts.raises;
+  return RealRaiseAffine64(d, u);
+}
+
+Affine64 WrapRaiseCore(const PowerDecomposition& d, double u) {
+  ++counts.raises;
+  return RealRaiseCore(d, u);
+}
+
+PowerCallCount PowerCalls() {
+  return counts;
+}
+
+bool PowerCallCountsHold() {
+  const PowerCallCount before = PowerCalls();
+  const Matrix3 m = RotAngleAxisMatrix(Point3(1.0f, 0.0f, 0.0f), 0.5f);
+  volatile float sink = AffinePow(m, 0.25).m[3][0];
+  (void)sink;
+  const PowerCallCount after = PowerCalls();
+  return after.decompositions - before.decompositions == 1 && after.raises - before.raises == 1;
+}
