@@ -157,11 +157,4 @@ class AFFINE_OT_clear_bake(bpy.types.Operator):
 CLASSES = (AFFINE_OT_bake, AFFINE_OT_clear_bake)
 
 
-def register():
-    for cls in CLASSES:
-        bpy.utils.register_class(cls)
-
-
-def unregister():
-    for cls in reversed(CLASSES):
-        bpy.utils.unregister_class(cls)
+register, unregister = bpy.utils.register_classes_factory(CLASSES)

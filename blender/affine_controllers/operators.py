@@ -181,11 +181,4 @@ CLASSES = (AFFINE_OT_add_key, AFFINE_OT_remove_key, AFFINE_OT_edit_key,
            AFFINE_OT_remove_controller)
 
 
-def register():
-    for cls in CLASSES:
-        bpy.utils.register_class(cls)
-
-
-def unregister():
-    for cls in reversed(CLASSES):
-        bpy.utils.unregister_class(cls)
+register, unregister = bpy.utils.register_classes_factory(CLASSES)

@@ -69,11 +69,4 @@ class AFFINE_PT_controller(bpy.types.Panel):
 CLASSES = (AFFINE_UL_keys, AFFINE_PT_controller)
 
 
-def register():
-    for cls in CLASSES:
-        bpy.utils.register_class(cls)
-
-
-def unregister():
-    for cls in reversed(CLASSES):
-        bpy.utils.unregister_class(cls)
+register, unregister = bpy.utils.register_classes_factory(CLASSES)
