@@ -29,14 +29,9 @@ Affine64 AffinePow(const Affine64& source, double u) {
 }
 
 void AffinePowCore(Matrix3& m, double u) {
-  Affine64 w = Widen(m);
-  AffinePowCore(w, u);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) m.m[r][c] = static_cast<float>(w.m[r][c]);
-}
-
-void AffinePowCore(Affine64& m, double u) {
   PowerDecomposition d;
-  DecomposeCore(m, d);
-  m = RaiseCore(d, u);
+  DecomposeCore(Widen(m), d);
+  const Affine64 raised = RaiseCore(d, u);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) m.m[r][c] = static_cast<float>(raised.m[r][c]);
 }

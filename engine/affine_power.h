@@ -21,6 +21,3 @@ void AffinePowCore(Matrix3& m, double u);
 // powers and products whose intermediates a float cannot hold. For a widened float input the
 // result agrees with the float entry's to that entry's rounding.
 Affine64 AffinePow(const Affine64& source, double u);
-
-// The same core on a double affine map, in place.
-void AffinePowCore(Affine64& m, double u);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "engine/affine_power.h"
 #include "engine/block_power.h"
@@ -142,20 +143,20 @@ BlendPath SegmentBlend::Decide(const SegmentInputs& in, VelocityPowers& velociti
 }
 
 void SegmentBlend::Make(const SegmentInputs& in, VelocityPowers& velocities) {
-  in_ = in;
-  k_ = CarrySeconds(in.duration);
-  if (!in.sameHandedness) return MakeLinear();
-  narrow_ = FloatBlendFactors(in, velocities, k_);
-  path_ = ChooseBlendPath(narrow_, in.index % 2 == 1, in.start, in.end);
-  MakeAlong();
+  MakeFrom(in, velocities, in.sameHandedness ? std::nullopt : std::optional(BlendPath::kLinear));
 }
 
 void SegmentBlend::MakeOn(BlendPath path, const SegmentInputs& in, VelocityPowers& velocities) {
+  MakeFrom(in, velocities, path);
+}
+
+void SegmentBlend::MakeFrom(const SegmentInputs& in, VelocityPowers& velocities,
+                            std::optional<BlendPath> path) {
   in_ = in;
   k_ = CarrySeconds(in.duration);
   if (path == BlendPath::kLinear) return MakeLinear();
   narrow_ = FloatBlendFactors(in, velocities, k_);
-  path_ = path;
+  path_ = path ? *path : ChooseBlendPath(narrow_, in.index % 2 == 1, in.start, in.end);
   MakeAlong();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/affine64.h"
 #include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
@@ -46,6 +48,8 @@ class SegmentBlend {
   static BlendPath Decide(const SegmentInputs& in, VelocityPowers& velocities);
 
  private:
+  // Along `path`, or the decided path when none is given.
+  void MakeFrom(const SegmentInputs& in, VelocityPowers& velocities, std::optional<BlendPath> path);
   void MakeLinear();
   // The decompositions of the path set in path_, from the float factors.
   void MakeAlong();
