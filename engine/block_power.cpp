@@ -1,8 +1,10 @@
 #include "engine/block_power.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "complex/magnitude_tests.h"
+#include "engine/negative_planes.h"
 #include "engine/power_state.h"
 
 namespace {
@@ -30,6 +32,88 @@ void FillBinomialBlock(ComplexMatrix4& T, int a, int end, const Complex& lambda,
   }
   for (int j = a + 1; j < end; ++j)
     for (int c = j; c < end; ++c) T(j, c) = T(j - 1, c - 1);
+}
+
+// x + iy = lambda^u on the diagonal at i and j becomes x I + y G, G the plane's orthonormal
+// quarter turn in the pair's basis. Each term that an orthonormal basis makes exact is
+// skipped there, so such pairs keep the plain rotation's bits.
+void TurnInPlane(ComplexMatrix4& T, int i, int j, const NegativePairRecord& s) {
+  const double X1 = T(i, i).re, Y1 = T(i, i).im;
+  const double X2 = T(j, j).re, Y2 = T(j, j).im;
+  T(i, i) = Complex(s.planeGamma == 0.0 ? X1 : X1 - s.planeGamma * Y1, 0.0);
+  T(i, j) = Complex(s.planeSigma == 1.0 ? -Y2 : -(s.planeSigma * Y2), 0.0);
+  T(j, i) = Complex(s.planeRho == 1.0 ? Y1 : s.planeRho * Y1, 0.0);
+  T(j, j) = Complex(s.planeGamma == 0.0 ? X2 : X2 + s.planeGamma * Y2, 0.0);
+}
+
+// The rotation by pi u of a coupled pair: the plane's rigid one where its metric is known,
+// else the one the coupling itself defines as a complex structure.
+void CoupledRotation(const NegativePairRecord& s, double t, double xi, double l1, double l2,
+                     double sgn, double r[4]) {
+  const double phi = kPi * s.exponent;
+  const double cs = std::cos(phi);
+  const double sn = std::sin(phi);
+  if (s.planeValid) {
+    const double gg = sgn * s.planeGamma;
+    r[0] = cs - gg * sn;
+    r[1] = -(s.planeSigma * sn);
+    r[2] = s.planeRho * sn;
+    r[3] = cs + gg * sn;
+    return;
+  }
+  const double gam = std::fabs(t) > 1.0 ? xi / (l1 - l2) : kCoupleAbove * t;
+  r[0] = cs - gam * sn;
+  r[1] = -((1.0 + gam * gam) * sn);
+  r[2] = sn;
+  r[3] = cs + gam * sn;
+}
+
+// (m1 - m2)^-1 (m1^p - m2^p), without the cancellation of the plain difference.
+double DividedPower(double m2, double g, double p) {
+  return std::pow(m2, p) * (std::expm1(p * std::log1p(g / m2)) / g);
+}
+
+// The coupled pair's block K^(alpha u) Rot(pi u) K^(beta u), K = -[[l1, x], [0, l2]] the
+// pair's positive part: the rotation sits between the two factors of K's power, inside by
+// beta = min (1, (kCoupleAbove / c)^2) for the pair's c = x / (l1 - l2), so the result is
+// bounded for any coupling and equals the uncoupled rotation of the pair at |c| =
+// kCoupleAbove. The coupling's phase e is carried on the off-diagonal entries.
+void PowerCoupledPair(ComplexMatrix4& T, int i, int j, const NegativePairRecord& s) {
+  const double u = s.exponent;
+  const double l1 = s.coupleLambda[0];
+  const double l2 = s.coupleLambda[1];
+  const double m1 = -l1;
+  const double m2 = -l2;
+  const double g = m1 - m2;
+  double xi = Abs(s.coupling);
+  if (!(l1 > l2) && s.coupling.re < 0.0) xi = -xi;
+  const Complex e(s.coupling.re / xi, s.coupling.im / xi);
+  const double t = (kCoupleAbove * (l1 - l2)) / xi;
+  const double beta = std::fabs(t) > 1.0 ? 1.0 : t * t;  // a NaN t takes t * t
+  const double alpha = 1.0 - beta;
+
+  double r[4];
+  CoupledRotation(s, t, xi, l1, l2, e.re > 0.0 ? 1.0 : -1.0, r);
+  const double p = alpha * u;
+  const double q = beta * u;
+  const double a1 = std::pow(m1, p);
+  const double a2 = std::pow(m2, p);
+  const double kp = -(xi * DividedPower(m2, g, p));
+  const double b1 = std::pow(m1, q);
+  const double b2 = std::pow(m2, q);
+  const double kq = -(xi * DividedPower(m2, g, q));
+  const double w00 = a1 * r[0] + kp * r[2];
+  const double w01 = a1 * r[1] + kp * r[3];
+  const double w10 = a2 * r[2];
+  const double w11 = a2 * r[3];
+  const double R00 = w00 * b1;
+  const double R01 = w00 * kq + w01 * b2;
+  const double R10 = w10 * b1;
+  const double R11 = w10 * kq + w11 * b2;
+  T(i, i) = Complex(R00, 0.0);
+  T(i, j) = Complex(R01 * e.re, R01 * e.im);
+  T(j, i) = Complex(R10 * e.re, -(R10 * e.im));
+  T(j, j) = Complex(R11, 0.0);
 }
 
 }  // namespace
@@ -83,18 +167,27 @@ void FixUpNegativePairs(ComplexMatrix4& T) {
 
   const int i = state.negIndex[0];
   const int j = state.negIndex[1];
-  const Complex A = T(i, i);
-  const Complex B = T(j, j);
-  T(i, i) = Complex(A.re, 0.0);
-  T(i, j) = Complex(-B.im, 0.0);
-  T(j, i) = Complex(A.im, 0.0);
-  T(j, j) = Complex(B.re, 0.0);
-  if (state.pairBlock == 0) return;
+  assert(!state.planeValid || (state.planeI == i && state.planeJ == j));
+  if (state.planeValid) {
+    TurnInPlane(T, i, j, state);
+  } else {
+    const Complex A = T(i, i);
+    const Complex B = T(j, j);
+    T(i, i) = Complex(A.re, 0.0);
+    T(i, j) = Complex(-B.im, 0.0);
+    T(j, i) = Complex(A.im, 0.0);
+    T(j, j) = Complex(B.re, 0.0);
+  }
+  if (state.pairBlock == 0) {
+    if (state.coupled) PowerCoupledPair(T, i, j, state);
+    return;
+  }
 
-  // The size-2 block: rotate in the basis where the chain link keeps its magnitude, so the
-  // result stays bounded however small the link was before it was scaled to 1.
+  // The size-2 block: without the plane's metric, rotate in the basis where the chain link
+  // keeps its magnitude, so the result stays bounded however small the link was before it
+  // was scaled to 1. The metric already makes the rotation rigid in the world.
   const double s = state.linkScale[j];
-  if (!EqualOrNaN(s, 1.0)) {
+  if (!state.planeValid && !EqualOrNaN(s, 1.0)) {
     T(j, i) = T(j, i) * s;
     T(i, j) = Complex(T(i, j).re / s, T(i, j).im / s);
   }

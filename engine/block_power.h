@@ -2,6 +2,9 @@
 
 #include "complex/complex_matrix4.h"
 
+// A Jordan block runs on while the superdiagonal link exceeds this (the links are 1 or 0).
+constexpr double kBlockLinkAbove = 0.5;
+
 // Imaginary part below ImagZero in magnitude and a negative real part; a NaN part passes
 // its test.
 bool IsNegativeReal(const Complex& z);
@@ -18,5 +21,7 @@ void JordanBlockPower(ComplexMatrix4& T, int first, int end, double u);
 
 // After a block walk: rebuilds the first two recorded negative eigenvalues, or the recorded
 // negative size-2 block, as a real 2x2 block (a rotation by pi u in their plane, scaled by
-// |lambda|^u, and for the size-2 block times the linearly interpolated shear).
+// |lambda|^u, and for the size-2 block times the linearly interpolated shear). Where the
+// record holds the plane's world metric, the rotation is the plane's rigid one; a coupled
+// pair is raised with its coupling.
 void FixUpNegativePairs(ComplexMatrix4& T);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "complex/magnitude_tests.h"
+#include "engine/block_power.h"
 #include "engine/power_state.h"
 
 namespace {
@@ -58,20 +59,56 @@ void EqualiseNeighbours(ComplexMatrix4& T) {
   }
 }
 
+// The two negative real eigenvalues i < j whose coupling may be kept: armed only when there
+// are exactly two.
+bool ArmedNegativePair(const ComplexMatrix4& T, int& i, int& j) {
+  int count = 0;
+  int index[2] = {};
+  for (int k = 0; k < 4; ++k)
+    if (IsNegativeReal(T(k, k))) {
+      if (count < 2) index[count] = k;
+      ++count;
+    }
+  i = index[0];
+  j = index[1];
+  return count == 2;
+}
+
+// Eliminating x across the gap d - e would scale by x / (d - e), without bound as the pair
+// closes; kept too when the pair is in the far order and the coupling points back.
+bool StaysCoupled(const Complex& x, const Complex& d, const Complex& e) {
+  return Abs(x) > kCoupleAbove * Abs(d - e) || (d.re > e.re && x.re < 0.0);
+}
+
 // Rows from the bottom up, so that each row is cleared against already decoupled rows below.
-void EliminateBetweenEigenvalues(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) {
+// With `keep`, the coupling of an armed negative pair that StaysCoupled is recorded there
+// instead of eliminated.
+void EliminateBetweenEigenvalues(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
+                                 CoupledPair* keep) {
+  int iStar = -1, jStar = -1;
+  if (keep && !ArmedNegativePair(T, iStar, jStar)) iStar = jStar = -1;
   for (int i = 2; i >= 0; --i) {
     const Complex d = T(i, i);
     for (int j = i + 1; j < 4; ++j) {
       const Complex x = T(i, j);
       const Complex gap = d - T(j, j);
       if (IsNonzero(x) && MagnitudeAbove(gap, kNonzeroAbove)) {
+        if (i == iStar && j == jStar && StaysCoupled(x, d, T(j, j))) {
+          keep->coupled = true;
+          keep->coupling = x;
+          keep->coupleLambda[0] = d.re;
+          keep->coupleLambda[1] = T(j, j).re;
+          keep->negIndex[0] = i;
+          keep->negIndex[1] = j;
+          continue;
+        }
         AddRowSimilarity(T, Pinv, P, i, j, x / gap);
         // The transform zeroes the entry up to rounding; store the exact zero.
         T(i, j) = Complex();
       }
     }
   }
+  if (keep && keep->coupled) T(iStar, jStar) = Complex();
 }
 
 // Length of the chain T(i, L), T(i-1, i), T(i-2, i-1), ... within the group from s.
@@ -183,10 +220,12 @@ void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
   }
 }
 
-void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) {
+namespace {
+
+void Decouple(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, CoupledPair* keep) {
   ClearNoise(T);
   EqualiseNeighbours(T);
-  EliminateBetweenEigenvalues(T, Pinv, P);
+  EliminateBetweenEigenvalues(T, Pinv, P, keep);
   // Group entries close to the group's first entry, not to their neighbour.
   for (int first = 0; first < 4;) {
     int end = first + 1;
@@ -194,4 +233,16 @@ void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) 
     JordanNormalise(T, Pinv, P, first, end);
     first = end;
   }
+}
+
+}  // namespace
+
+void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) {
+  Decouple(T, Pinv, P, nullptr);
+}
+
+void DecoupleBlocksKeepingPair(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
+                               CoupledPair& pair) {
+  pair = CoupledPair();
+  Decouple(T, Pinv, P, &pair);
 }

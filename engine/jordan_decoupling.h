@@ -1,6 +1,7 @@
 #pragma once
 
 #include "complex/complex_matrix4.h"
+#include "engine/negative_planes.h"
 
 // Thresholds on complex magnitudes, all absolute.
 constexpr double kCleanBelow = 1e-6;     // entries of T below it are noise and cleared
@@ -15,6 +16,13 @@ constexpr double kNoiseRatio = 1e6;
 // to Pinv as a row operation and to P as the inverse column operation, so P x T x Pinv is
 // kept. Records scaled chain links in NegativePairState.linkScale.
 void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P);
+
+// The same, except that where exactly two negative real eigenvalues are coupled more
+// strongly than their gap allows to eliminate stably, the coupling is kept in `pair` (and
+// cleared from T) for the mode-0 fix-up to raise with the pair. Without such a pair the
+// result is DecoupleBlocks' bit for bit.
+void DecoupleBlocksKeepingPair(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
+                               CoupledPair& pair);
 
 // Normalises the group of equal diagonal entries first..end-1 into Jordan chains.
 void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, int first,

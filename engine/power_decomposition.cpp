@@ -11,9 +11,6 @@
 
 namespace {
 
-// A Jordan block runs on while the superdiagonal link exceeds this (the links are 1 or 0).
-constexpr double kBlockLinkAbove = 0.5;
-
 // Raises every diagonal block of the Jordan form T to the power u.
 void PowerEachBlock(ComplexMatrix4& T, double u) {
   int first = 0;
@@ -62,6 +59,35 @@ float ScaleBack(double c, float t) {
 
 }  // namespace
 
+namespace {
+
+void CopyLinkScale(double to[4]) {
+  for (int k = 0; k < 4; ++k) to[k] = NegativePairState.linkScale[k];
+}
+
+// Decouples the triangular form in d.T, P, Pinv. Mode 0 may keep a coupled negative pair,
+// which gives it a Jordan form of its own; where it keeps none, both modes share one.
+void DecoupleForBothModes(PowerDecomposition& d) {
+  ComplexMatrix4 T = d.T, Pinv = d.Pinv, P = d.P;
+  DecoupleBlocksKeepingPair(T, Pinv, P, d.pair);
+  if (!d.pair.coupled) {
+    d.T = T;
+    d.Pinv = Pinv;
+    d.P = P;
+    CopyLinkScale(d.linkScale);
+    return;
+  }
+  d.coupledT = T;
+  d.coupledPinv = Pinv;
+  d.coupledP = P;
+  CopyLinkScale(d.coupledLinkScale);
+  ResetLinkScale();
+  DecoupleBlocks(d.T, d.Pinv, d.P);
+  CopyLinkScale(d.linkScale);
+}
+
+}  // namespace
+
 void DecomposeCore(const Affine64& m, PowerDecomposition& d) {
   Complex eigenvalues[4] = {};
   d.T = Embed(m);
@@ -73,26 +99,78 @@ void DecomposeCore(const Affine64& m, PowerDecomposition& d) {
   SortEigenvalues(eigenvalues);
   ReduceToTriangular(d.T, d.Pinv, d.P, eigenvalues);
   ResetLinkScale();
-  DecoupleBlocks(d.T, d.Pinv, d.P);
+  DecoupleForBothModes(d);
+
+  const bool coupled = d.pair.coupled;
+  const ComplexMatrix4& T0 = coupled ? d.coupledT : d.T;
+  const ComplexMatrix4& P0 = coupled ? d.coupledP : d.P;
+  const ComplexMatrix4& Pinv0 = coupled ? d.coupledPinv : d.Pinv;
+  d.plane = FindNegativePlane(T0, P0);
+  d.nearPlane = FindNearNegativePlane(T0, P0, Pinv0);
 
   d.imagZero = ImagZero;
-  for (int k = 0; k < 4; ++k) d.linkScale[k] = NegativePairState.linkScale[k];
   ResetLinkScale();
   ImagZero = kImagZeroUnresolved;
 }
 
-Affine64 RaiseCore(const PowerDecomposition& d, double u) {
-  ImagZero = d.imagZero;
-  for (int k = 0; k < 4; ++k) NegativePairState.linkScale[k] = d.linkScale[k];
-  NegativePairState.negCount = 0;
-  NegativePairState.pairBlock = 0;
-  ComplexMatrix4 T = d.T;
-  PowerEachBlock(T, u);
-  FixUpNegativePairs(T);
-  ResetLinkScale();
+namespace {
 
-  PreMultiply(d.P, T);
-  PostMultiply(T, d.Pinv);
+// The walk's record: the plane's metric, the coupled pair where mode 0 raises it, u.
+void ArmPairRecord(const PowerDecomposition& d, bool coupled, double u) {
+  NegativePairRecord& state = NegativePairState;
+  const double* linkScale = coupled ? d.coupledLinkScale : d.linkScale;
+  for (int k = 0; k < 4; ++k) state.linkScale[k] = linkScale[k];
+  state.negCount = 0;
+  state.pairBlock = 0;
+  state.exponent = u;
+  state.coupled = coupled;
+  if (coupled) {
+    state.coupling = d.pair.coupling;
+    state.coupleLambda[0] = d.pair.coupleLambda[0];
+    state.coupleLambda[1] = d.pair.coupleLambda[1];
+  }
+  state.planeValid = d.plane.valid;
+  state.planeI = d.plane.i;
+  state.planeJ = d.plane.j;
+  state.planeGamma = d.plane.gamma;
+  state.planeRho = d.plane.rho;
+  state.planeSigma = d.plane.sigma;
+}
+
+void DisarmPairRecord() {
+  ResetLinkScale();
+  NegativePairState.coupled = false;
+  NegativePairState.planeValid = false;
+}
+
+}  // namespace
+
+Affine64 RaiseCore(const PowerDecomposition& d, double u) {
+  const bool mode0 = PowerMode == 0;
+  const bool coupled = mode0 && d.pair.coupled;
+  const ComplexMatrix4& P = coupled ? d.coupledP : d.P;
+  const ComplexMatrix4& Pinv = coupled ? d.coupledPinv : d.Pinv;
+  ImagZero = d.imagZero;
+  ArmPairRecord(d, coupled, u);
+  ComplexMatrix4 T = coupled ? d.coupledT : d.T;
+  PowerEachBlock(T, u);
+
+  // The near-negative pair leaves the principal power: its real-frame power is added after
+  // the back-transform.
+  const NearNegativePlane& near = d.nearPlane;
+  const bool realFrame = mode0 && near.valid && std::sin(kPi * u) != 0.0;
+  RealBlock2 nearPower{};
+  if (realFrame) {
+    nearPower = NearNegativePower(near, u);
+    T(near.i, near.i) = Complex(0.0, 0.0);
+    T(near.i + 1, near.i + 1) = Complex(0.0, 0.0);
+  }
+  FixUpNegativePairs(T);
+  DisarmPairRecord();
+
+  PreMultiply(P, T);
+  PostMultiply(T, Pinv);
+  if (realFrame) AddNearNegativePower(near, nearPower, T);
   ImagZero = kImagZeroUnresolved;
   return RealParts(T);
 }

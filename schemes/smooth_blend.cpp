@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 bool HasNegativeRealEigenvalue(const Matrix3& m) {
   Complex roots[4];
   ComputeEigenvalues(m, roots);

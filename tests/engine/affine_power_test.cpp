@@ -199,12 +199,18 @@ TEST(AffinePow, ShearAboutADoubleEigenvalueCoupledThroughTheTranslationSquares) 
   }
 }
 
-// Two distinct negative eigenvalues 0.1 apart under a strong coupling are still paired in
-// their eigenbasis, with entries of about x / (4 gap): a known limit, kept as it is.
-TEST(AffinePow, DistinctNegativePairUnderStrongCouplingKeepsItsEigenbasisPairing) {
+// Two distinct negative eigenvalues 0.14 apart under a coupling of 0.5 turn as one coupled
+// pair in mode 0: eliminating the coupling across the gap would scale the path by x / gap.
+// The path stays of the order of the key and is a power where it can be checked exactly.
+TEST(AffinePow, StronglyCoupledDistinctNegativePairStaysBounded) {
   const Matrix3 input = MatrixFromElements({-1, 0.5f, 0, 0.01f, -1, 0, 0, 0, 1, 0, 0, 0});
-  const Matrix3 result = Pow(input, 0.6366, 0);
-  EXPECT_NEAR(result.m[0][1], 12.9, 0.05) << Describe(result);
+  for (int k = 0; k <= 40; ++k) {
+    const Matrix3 result = Pow(input, k / 40.0, 0);
+    for (int e = 0; e < 12; ++e) EXPECT_LT(std::fabs(result.m[e / 3][e % 3]), 1.1f) << k;
+  }
+  const Matrix3 squared = input * input;
+  EXPECT_LE(MaxRelativeError(Pow(input, 1.0, 0), input), kFloatRounding);
+  EXPECT_LE(MaxRelativeError(Pow(input, 2.0, 0), squared), kFloatRounding);
 }
 
 TEST(AffinePow, ClearsTheIdentityBitsOfTheFlagsAndKeepsTheOthers) {

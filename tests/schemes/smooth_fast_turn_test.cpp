@@ -109,22 +109,19 @@ TEST(SmoothFastTurns, ReportedKeysAreMetFromBothSides) {
   for (const KeySet& keys : cases) {
     SmoothTransform c(0);
     Load(c, keys);
-    bool anyDouble = false;
     for (int i = 0; i + 1 < int(keys.size()); ++i) {
-      const Path path = DecidedPath(c, i);
-      anyDouble = anyDouble || path == Path::kDouble;
-      const SegmentMiss miss = MissesOf(c, path, i);
+      const SegmentMiss miss = MissesOf(c, DecidedPath(c, i), i);
       EXPECT_LE(miss.start, 1e-4) << "segment " << i << " at its start";
       EXPECT_LE(miss.end, 1e-4) << "segment " << i << " at its end";
     }
-    EXPECT_TRUE(anyDouble) << "the reported keys need the double blend";
-    // Forced to stay in float, some segment misses a key by more than 1e-2.
+    // The float blend once missed these keys by more than 1e-2: the velocities' powers near
+    // half turns bent the carried keys. Now that half turns stay rigid it meets them too.
     double floatMiss = 0.0;
     for (int i = 0; i + 1 < int(keys.size()); ++i) {
       const SegmentMiss miss = MissesOf(c, Path::kFloat, i);
       floatMiss = std::max({floatMiss, miss.start, miss.end});
     }
-    EXPECT_GT(floatMiss, 1e-2);
+    EXPECT_LE(floatMiss, 1e-4);
   }
 }
 
