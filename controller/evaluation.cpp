@@ -3,6 +3,7 @@
 #include "controller/control_flags.h"
 #include "controller/matrix_key_control.h"
 #include "controller/out_of_range.h"
+#include "controller/singular_key.h"
 #include "engine/affine_power.h"
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
@@ -118,6 +119,12 @@ void MatrixKeyControl::EvaluateOutOfRange(TimeValue start, TimeValue end, TimeVa
     case ORT_RELATIVE_REPEAT: {
       Matrix3 inRange;
       EvaluateRaw(WrapTime(t, start, end), inRange, valid);
+      // With a singular first or last key the range's net transform has no inverse, and no
+      // powers before the range: the range repeats without accumulating, as cycle does.
+      if (IsSingularKey(keys[0].value) || IsSingularKey(keys[count - 1].value)) {
+        out = inRange;
+        break;
+      }
       const double k = double(RepeatCount(t, start, end));
       const Matrix3 net = Inverse(keys[0].value) * keys[count - 1].value;
       // The scheme may have switched the mode while evaluating inside the range.

@@ -3,9 +3,11 @@
 #include <new>
 
 #include "engine/affine_power.h"
+#include "schemes/entrywise_blend.h"
 
 LinearTransform::~LinearTransform() {
   segments.Free();
+  blendsEntrywise.Free();
 }
 
 MatrixKeyControl* LinearTransform::NewOfSameClass(int loading) {
@@ -16,12 +18,25 @@ int LinearTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* so
   auto* to = dynamic_cast<LinearTransform*>(target);
   auto* from = dynamic_cast<LinearTransform*>(source);
   if (!to || !from) return -1;
+  to->blendsEntrywise.CopyFrom(from->blendsEntrywise);
   return to->segments.CopyFrom(from->segments);
+}
+
+int LinearTransform::InsertSegment(int index) {
+  const bool entrywise = false;
+  blendsEntrywise.Insert(index, 1, &entrywise);
+  return InsertSegmentEntry(segments, index);
+}
+
+int LinearTransform::DeleteSegment(int index) {
+  blendsEntrywise.Delete(index, 1);
+  return DeleteSegmentEntry(segments, index);
 }
 
 void LinearTransform::ComputeSegment(int i) {
   if (i < 0 || i + 1 >= keys.Count()) return;
   segments[i] = Inverse(keys[i].value) * keys[i + 1].value;
+  blendsEntrywise[i] = TouchesSingularKey(keys[i].value, keys[i + 1].value);
   keys[i].duration = TicksToSeconds(int64_t(keys[i + 1].time) - keys[i].time);
 }
 
@@ -36,6 +51,7 @@ Matrix3 LinearTransform::EvalSegment(int i, double s) {
   // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
   if (duration == 0.0) return keys[i].value;
   const double u = s / duration;
+  if (blendsEntrywise[i]) return EntrywiseBlend(keys[i].value, keys[i + 1].value, u);
   return keys[i].value * RaiseStep(i, u);
 }
 
@@ -51,8 +67,11 @@ Matrix3 LinearTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t)
   SetPowerMode(0);
   const double duration = keys[c].duration;
   // Two keys at one time (until a drag's keys are merged) leave no segment to continue
-  // along: hold the end key instead of dividing by zero.
-  if (duration == 0.0) return t < start ? keys[0].value : keys[count - 1].value;
+  // along: hold the end key instead of dividing by zero. An end segment at a singular key
+  // has no power path to continue either, and continuing its entrywise blend would pass
+  // through zero into a mirror image: it holds the end key too.
+  if (duration == 0.0 || blendsEntrywise[c])
+    return t < start ? keys[0].value : keys[count - 1].value;
   const double u = TicksToSeconds(int64_t(t) - keys[c].time) / duration;
   return keys[c].value * RaiseStep(c, u);
 }

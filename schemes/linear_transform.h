@@ -7,7 +7,8 @@
 #include "schemes/segment_table.h"
 
 // "Linear Transform": between two keys the value moves along the matrix power path
-// M_i * (Inverse(M_i) * M_i+1)^u, u growing in proportion to time.
+// M_i * (Inverse(M_i) * M_i+1)^u, u growing in proportion to time; a segment with a singular
+// key at either end, which has no such path, blends its keys entrywise.
 class LinearTransform : public MatrixKeyControl {
  public:
   static constexpr const char* kClassName = "Linear Transform";
@@ -21,8 +22,8 @@ class LinearTransform : public MatrixKeyControl {
 
   MatrixKeyControl* NewOfSameClass(int loading) override;
   int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) override;
-  int InsertSegment(int index) override { return InsertSegmentEntry(segments, index); }
-  int DeleteSegment(int index) override { return DeleteSegmentEntry(segments, index); }
+  int InsertSegment(int index) override;
+  int DeleteSegment(int index) override;
   Matrix3 EvalSegment(int segment, double seconds) override;
   void ComputeSegment(int index) override;
   void UpdateSegmentsAt(int index) override;
@@ -30,6 +31,9 @@ class LinearTransform : public MatrixKeyControl {
 
   // Entry i: the segment step Inverse(M_i) * M_i+1; the last key's entry is never used.
   SegmentTable segments;
+  // Entry i: whether segment i touches a singular key and so blends entrywise; index-aligned
+  // with `segments`, false until the segment is computed.
+  Tab<bool> blendsEntrywise;
 
  private:
   // Segment i's step raised to u, through the decompositions kept for playback.

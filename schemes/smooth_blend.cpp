@@ -7,6 +7,7 @@
 #include "engine/affine_power.h"
 #include "engine/block_power.h"
 #include "engine/eigenvalues.h"
+#include "schemes/entrywise_blend.h"
 
 namespace {
 
@@ -135,13 +136,15 @@ bool SegmentInputs::operator==(const SegmentInputs& o) const {
 }
 
 BlendPath SegmentBlend::Decide(const SegmentInputs& in, VelocityPowers& velocities) {
-  if (!in.sameHandedness) return BlendPath::kLinear;
+  if (!in.sameHandedness || TouchesSingularKey(in.start, in.end)) return BlendPath::kLinear;
   const BlendFactors<Matrix3> f = FloatBlendFactors(in, velocities, CarrySeconds(in.duration));
   return ChooseBlendPath(f, in.index % 2 == 1, in.start, in.end);
 }
 
 void SegmentBlend::Make(const SegmentInputs& in, VelocityPowers& velocities) {
-  MakeFrom(in, velocities, in.sameHandedness ? std::nullopt : std::optional(BlendPath::kLinear));
+  // A singular key's velocities are not finite; a segment at one takes the linear path.
+  const bool linear = !in.sameHandedness || TouchesSingularKey(in.start, in.end);
+  MakeFrom(in, velocities, linear ? std::optional(BlendPath::kLinear) : std::nullopt);
 }
 
 void SegmentBlend::MakeOn(BlendPath path, const SegmentInputs& in, VelocityPowers& velocities) {
@@ -162,7 +165,9 @@ void SegmentBlend::MakeLinear() {
   // No path of invertible matrices joins keys of opposite handedness, so velocities next to
   // such a step mean nothing; the plain power path still passes through both keys.
   path_ = BlendPath::kLinear;
-  DecomposeAffine(Inverse(in_.start) * in_.end, blend_);
+  // Nor does any power path leave or reach a singular key: the keys are blended entrywise.
+  entrywise_ = TouchesSingularKey(in_.start, in_.end);
+  if (!entrywise_) DecomposeAffine(Inverse(in_.start) * in_.end, blend_);
 }
 
 void SegmentBlend::MakeAlong() {
@@ -180,7 +185,11 @@ void SegmentBlend::MakeAlong() {
 
 Matrix3 SegmentBlend::At(double s, VelocityPowers& velocities) const {
   const double duration = in_.duration;
-  if (path_ == BlendPath::kLinear) return in_.start * RaiseAffine(blend_, s / duration);
+  if (path_ == BlendPath::kLinear) {
+    const double u = s / duration;
+    if (entrywise_) return EntrywiseBlend(in_.start, in_.end, u);
+    return in_.start * RaiseAffine(blend_, u);
+  }
   const double w = kPi / duration;
   const double h = w * 0.5;
   const double k = 1.0 / h;

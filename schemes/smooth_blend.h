@@ -11,7 +11,8 @@
 // How a smooth segment blends its carried keys: in float; in double, where float roundings
 // next to the keys would be magnified past what a float holds (fast turns with shear); or
 // along the plain power path, where even double cannot hold the cancellation, or where the
-// keys around the segment differ in handedness.
+// keys around the segment differ in handedness (for a segment at a singular key, which has
+// no power path, the linear path is the entrywise blend of its keys).
 enum class BlendPath { kFloat, kDouble, kLinear };
 
 // The decompositions of the key velocities a controller raises, shared by the two segments
@@ -56,7 +57,8 @@ class SegmentBlend {
 
   SegmentInputs in_;
   BlendPath path_ = BlendPath::kLinear;
-  double k_ = 0.0;  // 2T/pi, the carry's exponent
+  bool entrywise_ = false;  // the linear path of a segment at a singular key
+  double k_ = 0.0;          // 2T/pi, the carry's exponent
   BlendFactors<Matrix3> narrow_;
   BlendFactors<Affine64> wide_;
   // Y's decomposition on the blend paths; the step Inverse (start) x end's on the linear one.

@@ -5,19 +5,13 @@
 #include <new>
 
 #include "engine/affine_power.h"
+#include "schemes/entrywise_blend.h"
 
 namespace {
 
-double Determinant(const Matrix3& m) {
-  const double a = m[0][0], b = m[0][1], c = m[0][2];
-  const double d = m[1][0], e = m[1][1], f = m[1][2];
-  const double g = m[2][0], h = m[2][1], k = m[2][2];
-  return (a * (e * k - f * h) - b * (d * k - f * g)) + c * (d * h - e * g);
-}
-
 // +1 or -1 by the sign of the linear part's determinant; 0 when it has none (singular or NaN).
 int Handedness(const Matrix3& m) {
-  const double det = Determinant(m);
+  const double det = LinearDeterminant(m);
   return det > 0.0 ? 1 : (det < 0.0 ? -1 : 0);
 }
 
@@ -170,6 +164,10 @@ Matrix3 SmoothTransform::EvalSegmentOn(BlendPath path, int i, double s) const {
 Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
   const int c = t < start ? 0 : keys.Count() - 1;
   SetPowerMode(0);
+  // An end segment at a singular key blends entrywise and gives the end key no velocity to
+  // continue at: hold the end key, as Linear Transform does there.
+  const int segment = c == 0 ? 0 : c - 1;
+  if (TouchesSingularKey(keys[segment].value, keys[segment + 1].value)) return keys[c].value;
   const double s = TicksToSeconds(int64_t(t) - keys[c].time);
   Kept* kept = KeptState();
   const Matrix3 motion =

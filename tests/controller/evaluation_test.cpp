@@ -1,3 +1,6 @@
+#include <memory>
+#include <string>
+
 #include "controller/control_flags.h"
 #include "controller/controller_fixture.h"
 
@@ -76,6 +79,39 @@ TEST_F(TwoKeyTest, RelativeRepeatComposesWholeRanges) {
                                                {-99, -0.99f}, {-100, -1.0f}, {-200, -2.0f},
                                                {50, 0.5f},    {1000, 10.0f}};
   for (auto [t, x] : cases) EXPECT_NEAR(XAt(t), x, 2e-6) << "t " << t;
+}
+
+// A flat end key leaves the range's net transform without an inverse (and before the range
+// without any power): the range repeats as it is, as cycle repeats it, in both classes.
+TEST(Evaluation, RelativeRepeatWithAFlatEndKeyRepeatsWithoutAccumulating) {
+  const Matrix3 flat = ScaleMatrix(Point3(1, 0, 1)) * Translation(1, 2, 3);
+  const Matrix3 turned = RotationZ(0.5) * Translation(2, 0, 0);
+  for (int flatKey : {0, 2}) {
+    for (bool smooth : {false, true}) {
+      SCOPED_TRACE(std::string(flatKey == 0 ? "first" : "last") + " key flat, " +
+                   (smooth ? "Smooth" : "Linear"));
+      std::unique_ptr<MatrixKeyControl> repeat, cycle;
+      if (smooth) {
+        repeat = std::make_unique<SmoothTransform>(0);
+        cycle = std::make_unique<SmoothTransform>(0);
+      } else {
+        repeat = std::make_unique<LinearTransform>(0);
+        cycle = std::make_unique<LinearTransform>(0);
+      }
+      for (MatrixKeyControl* c : {repeat.get(), cycle.get()}) {
+        AddKey(*c, 0, flatKey == 0 ? flat : Translation(1));
+        AddKey(*c, 100, turned);
+        AddKey(*c, 200, flatKey == 2 ? flat : Scale(2));
+      }
+      for (int side : {ORT_BEFORE, ORT_AFTER}) {
+        repeat->SetORT(ORT_RELATIVE_REPEAT, side);
+        cycle->SetORT(ORT_CYCLE, side);
+      }
+      for (TimeValue t : {-430, -250, -30, 230, 450, 1070}) {
+        EXPECT_EQ(EvaluateAbsolute(*repeat, t), EvaluateAbsolute(*cycle, t)) << "t " << t;
+      }
+    }
+  }
 }
 
 TEST_F(TwoKeyTest, LinearExtrapolationContinuesTheEndSegments) {

@@ -154,17 +154,11 @@ const char* kRigidScene = R"({"nodes": [
     {"frame": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]},
     {"frame": 10, "matrix": [[0, 1.5, 0], [-1.5, 0, 0], [0, 0, 1.5], [2, 0, 0]]}]}]})";
 
-struct FileCase {
-  const char* extension;
-  const char* up;
-};
-
-class ExportedFile : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(ExportedFile, EverySampleMakesTheMatrixThatEvalGives) {
-  const std::string scene = WriteScene(kShearScene);
-  const std::string file = TempPath(std::string("out.") + GetParam().extension);
-  const XfhostRun run = RunXfhost("export '" + scene + "' -o '" + file + "' --up " + GetParam().up);
+// Exports `scene` to `file` and checks that every sample of every node makes the matrix that
+// `xfhost eval` gives at its time.
+void ExpectSamplesMakeEvalsMatrices(const std::string& scene, const std::string& file,
+                                    const std::string& up, const std::vector<std::string>& nodes) {
+  const XfhostRun run = RunXfhost("export '" + scene + "' -o '" + file + "' --up " + up);
   ASSERT_EQ(run.status, 0) << run.err;
   const tinygltf::Model model = LoadGltf(file);
   const std::vector<int64_t> ticks = SampleTicks(model);
@@ -173,9 +167,9 @@ TEST_P(ExportedFile, EverySampleMakesTheMatrixThatEvalGives) {
   const XfhostRun eval = RunXfhost("eval '" + scene + "' --format json" + at);
   ASSERT_EQ(eval.status, 0) << eval.err;
   const nlohmann::json expected = nlohmann::json::parse(eval.out);
-  ASSERT_EQ(expected.size(), 2 * ticks.size());
+  ASSERT_EQ(expected.size(), nodes.size() * ticks.size());
   size_t row = 0;
-  for (const std::string name : {"shear", "turn"}) {
+  for (const std::string& name : nodes) {
     const int outer = NodeNamed(model, name), inner = NodeNamed(model, name + "_shape");
     EXPECT_EQ(model.nodes[size_t(outer)].children, std::vector<int>{inner});
     const std::vector<float> t = Channel(model, outer, "translation");
@@ -186,7 +180,7 @@ TEST_P(ExportedFile, EverySampleMakesTheMatrixThatEvalGives) {
     for (size_t i = 0; i < ticks.size(); ++i, ++row) {
       const Matrix world =
           Product(Trs(&t[3 * i], &r[4 * i], &s[3 * i]), Trs(nullptr, &v[4 * i], nullptr));
-      const std::array<double, 12> got = HostRows(world, std::string(GetParam().up) == "z");
+      const std::array<double, 12> got = HostRows(world, up == "z");
       const nlohmann::json& m = expected[row]["matrix"];
       double largest = 0;
       for (int k = 0; k < 12; ++k) largest = std::fmax(largest, std::fabs(double(m[k / 3][k % 3])));
@@ -197,12 +191,42 @@ TEST_P(ExportedFile, EverySampleMakesTheMatrixThatEvalGives) {
   }
 }
 
+struct FileCase {
+  const char* extension;
+  const char* up;
+};
+
+class ExportedFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ExportedFile, EverySampleMakesTheMatrixThatEvalGives) {
+  ExpectSamplesMakeEvalsMatrices(WriteScene(kShearScene),
+                                 TempPath(std::string("out.") + GetParam().extension),
+                                 GetParam().up, {"shear", "turn"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ExportedFile,
                          ::testing::Values(FileCase{"gltf", "z"}, FileCase{"glb", "z"},
                                            FileCase{"gltf", "y"}, FileCase{"glb", "y"}),
                          [](const auto& info) {
                            return std::string(info.param.extension) + "_up_" + info.param.up;
                          });
+
+// Keys that flatten the object (a zero scale on one axis, or on all three): the paths into and
+// out of them blend entrywise, so every sample is finite and the scene exports.
+TEST(ExportZeroScale, AFlattenedKeyExportsInBothClasses) {
+  const char* flattened = R"({"nodes": [
+  {"name": "linear", "controller": "Linear Transform", "keys": [
+    {"frame": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 0], [0, 0, 0]]},
+    {"frame": 6, "matrix": [[0, 1.5, 0], [-1, 0, 0], [0, 0, 2], [1, 1, 0]]},
+    {"frame": 12, "matrix": [[0, 0, 0], [0, 0, 0], [0, 0, 0], [2, 0, 1]]}]},
+  {"name": "smooth", "controller": "Smooth Transform", "keys": [
+    {"frame": 0, "matrix": [[1, 0, 0], [0.3, 1, 0], [0, 0, 1], [0, 0, 0]]},
+    {"frame": 4, "matrix": [[0.8, 0.6, 0], [-0.6, 0.8, 0], [0, 0, 1.5], [1, 0, 0]]},
+    {"frame": 8, "matrix": [[1, 0, 0], [0, 0, 0], [0, 0, 1], [1, 1, 0]]},
+    {"frame": 12, "matrix": [[0, 1, 0], [-1, 0, 0], [0, 0, 1], [2, 1, 0]]}]}]})";
+  ExpectSamplesMakeEvalsMatrices(WriteScene(flattened), TempPath("flattened.glb"), "z",
+                                 {"linear", "smooth"});
+}
 
 struct TimesCase {
   const char* options;

@@ -240,8 +240,12 @@ def test_use_module_takes_the_module_for_new_scenes():
 
 def test_evaluate_warns_once_for_results_that_are_not_finite(scene):
     node = scene.add_node("n", "Linear Transform")
-    node.set_key(0, np.zeros((4, 3)))
-    node.set_key(100, np.eye(4, 3))
+    # The step between keys at opposite ends of the float range overflows.
+    far = np.eye(4, 3)
+    far[3, 0] = 3e38
+    node.set_key(0, far)
+    far[3, 0] = -3e38
+    node.set_key(100, far)
     with pytest.warns(RuntimeWarning) as caught:
         values = node.evaluate([0, 50, 60, 100])
     assert len(caught) == 1

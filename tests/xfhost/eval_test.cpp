@@ -432,12 +432,15 @@ TEST(XfhostEval, CsvOutputQuotesNodeNamesThatNeedIt) {
 
 TEST(XfhostEval, JsonOutputStaysWellFormedWhenAValueIsNotFinite) {
   ScratchDir dir;
-  // From a singular key the path has no finite values.
+  // The step between keys at opposite ends of the float range overflows: the path has no
+  // finite values.
   const std::string scene = dir.Write(
-      "scene.json",
-      SceneJson(
-          {{"n", "Linear Transform", "constant", "constant", {{0, Matrix{}}, {100, Identity()}}}})
-          .dump());
+      "scene.json", SceneJson({{"n",
+                                "Linear Transform",
+                                "constant",
+                                "constant",
+                                {{0, Translation(3e38f, 0, 0)}, {100, Translation(-3e38f, 0, 0)}}}})
+                        .dump());
   const XfhostRun text = RunXfhost({"eval", scene, "--at", "50"});
   const XfhostRun js = RunXfhost({"eval", scene, "--at", "50", "--format", "json"});
   ASSERT_EQ(text.status, 0) << text.err;

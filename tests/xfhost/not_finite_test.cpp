@@ -43,24 +43,24 @@ TEST(XfhostNotFinite, PowCountsThemAndNamesTheFirstLine) {
 
 TEST(XfhostNotFinite, EvalCountsThemAndNamesTheFirstTimeAndNode) {
   ScratchDir dir;
-  const Matrix zero{};
-  const std::string scene =
-      dir.Write("scene.json", SceneJson({{"fine",
-                                          "Linear Transform",
-                                          "constant",
-                                          "constant",
-                                          {{0, Identity()}, {160, Translation(1, 0, 0)}}},
-                                         {"from zero",
-                                          "Linear Transform",
-                                          "constant",
-                                          "constant",
-                                          {{0, zero}, {160, Identity()}}}})
-                                  .dump());
+  // The step between keys at opposite ends of the float range overflows.
+  const std::string scene = dir.Write(
+      "scene.json", SceneJson({{"fine",
+                                "Linear Transform",
+                                "constant",
+                                "constant",
+                                {{0, Identity()}, {160, Translation(1, 0, 0)}}},
+                               {"too far",
+                                "Linear Transform",
+                                "constant",
+                                "constant",
+                                {{0, Translation(3e38f, 0, 0)}, {160, Translation(-3e38f, 0, 0)}}}})
+                        .dump());
   const XfhostRun run = RunXfhost({"eval", scene, "--range", "0:160:40"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "xfhost eval: warning: 3 results are not finite; the first at time 40 of node "
-            "\"from zero\"\n");
+            "\"too far\"\n");
   const XfhostRun frames =
       RunXfhost({"eval", scene, "--frames", "--at", "0", "--at", "1", "--node", "fine"});
   EXPECT_EQ(frames.err, "");
