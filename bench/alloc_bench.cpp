@@ -11,7 +11,7 @@
 #include "benchmarks.h"
 #include "eigen_peers.h"
 #include "engine/affine_power.h"
-#include "engine/power_decomposition.h"
+#include "engine/power_facade.h"
 #include "keyed_controllers.h"
 #include "matrix_classes.h"
 
@@ -37,11 +37,10 @@ void PowerAllocations(benchmark::State& state, Matrix3 (*power)(const Matrix3&, 
 
 void RaiseAllocations(benchmark::State& state) {
   const std::vector<PowerCase>& mix = BenchmarkMix().cases;
-  std::vector<PowerDecomposition> kept(mix.size());
-  for (std::size_t i = 0; i < mix.size(); ++i) DecomposeAffine(mix[i].m, kept[i]);
-  SetPowerMode(0);
+  std::vector<AffinePower> kept;
+  for (const PowerCase& c : mix) kept.emplace_back(c.m, PowerMode::kRotateNegatives);
   CountAllocations(state, [&](std::size_t i) {
-    Matrix3 m = RaiseAffine(kept[i], mix[i].u);
+    Matrix3 m = kept[i](mix[i].u);
     benchmark::DoNotOptimize(m);
   });
 }

@@ -12,7 +12,7 @@
 
 #include "allocation_counter.h"
 #include "benchmarks.h"
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "keyed_controllers.h"
 #include "matrix_classes.h"
 #include "power_call_counter.h"

@@ -7,7 +7,7 @@
 
 #include "benchmarks.h"
 #include "eigen_peers.h"
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "matrix_classes.h"
 
 namespace {

@@ -1,18 +1,18 @@
 #include "power_call_counter.h"
 
-#include "engine/affine_power.h"
 #include "engine/power_decomposition.h"
+#include "engine/power_facade.h"
 
 // The linker sends every call of a wrapped function made from another object file to
 // __wrap_<name>, and __real_<name> to the function itself. Calls inside the engine's own
 // files stay unwrapped, so DecomposeAffine's call of DecomposeCore counts once, as
 // DecomposeAffine, while AffinePowCore's (another file) counts as DecomposeCore.
-void RealDecomposeAffine(const Matrix3& s, PowerDecomposition& d) asm(
-    "__real__Z15DecomposeAffineRK7Matrix3R18PowerDecomposition");
-void RealDecomposeAffine64(const Affine64& s, PowerDecomposition& d) asm(
-    "__real__Z15DecomposeAffineRK8Affine64R18PowerDecomposition");
-void RealDecomposeCore(const Affine64& m, PowerDecomposition& d) asm(
-    "__real__Z13DecomposeCoreRK8Affine64R18PowerDecomposition");
+void RealDecomposeAffine(const Matrix3& s, PowerMode mode, PowerDecomposition& d) asm(
+    "__real__Z15DecomposeAffineRK7Matrix39PowerModeR18PowerDecomposition");
+void RealDecomposeAffine64(const Affine64& s, PowerMode mode, PowerDecomposition& d) asm(
+    "__real__Z15DecomposeAffineRK8Affine649PowerModeR18PowerDecomposition");
+void RealDecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) asm(
+    "__real__Z13DecomposeCoreRK8Affine649PowerModeR18PowerDecomposition");
 Matrix3 RealRaiseAffine(const PowerDecomposition& d,
                         double u) asm("__real__Z11RaiseAffineRK18PowerDecompositiond");
 Affine64 RealRaiseAffine64(const PowerDecomposition& d,
@@ -20,12 +20,12 @@ Affine64 RealRaiseAffine64(const PowerDecomposition& d,
 Affine64 RealRaiseCore(const PowerDecomposition& d,
                        double u) asm("__real__Z9RaiseCoreRK18PowerDecompositiond");
 
-void WrapDecomposeAffine(const Matrix3& s, PowerDecomposition& d) asm(
-    "__wrap__Z15DecomposeAffineRK7Matrix3R18PowerDecomposition");
-void WrapDecomposeAffine64(const Affine64& s, PowerDecomposition& d) asm(
-    "__wrap__Z15DecomposeAffineRK8Affine64R18PowerDecomposition");
-void WrapDecomposeCore(const Affine64& m, PowerDecomposition& d) asm(
-    "__wrap__Z13DecomposeCoreRK8Affine64R18PowerDecomposition");
+void WrapDecomposeAffine(const Matrix3& s, PowerMode mode, PowerDecomposition& d) asm(
+    "__wrap__Z15DecomposeAffineRK7Matrix39PowerModeR18PowerDecomposition");
+void WrapDecomposeAffine64(const Affine64& s, PowerMode mode, PowerDecomposition& d) asm(
+    "__wrap__Z15DecomposeAffineRK8Affine649PowerModeR18PowerDecomposition");
+void WrapDecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) asm(
+    "__wrap__Z13DecomposeCoreRK8Affine649PowerModeR18PowerDecomposition");
 Matrix3 WrapRaiseAffine(const PowerDecomposition& d,
                         double u) asm("__wrap__Z11RaiseAffineRK18PowerDecompositiond");
 Affine64 WrapRaiseAffine64(const PowerDecomposition& d,
@@ -37,19 +37,19 @@ namespace {
 PowerCallCount counts;
 }  // namespace
 
-void WrapDecomposeAffine(const Matrix3& s, PowerDecomposition& d) {
+void WrapDecomposeAffine(const Matrix3& s, PowerMode mode, PowerDecomposition& d) {
   ++counts.decompositions;
-  RealDecomposeAffine(s, d);
+  RealDecomposeAffine(s, mode, d);
 }
 
-void WrapDecomposeAffine64(const Affine64& s, PowerDecomposition& d) {
+void WrapDecomposeAffine64(const Affine64& s, PowerMode mode, PowerDecomposition& d) {
   ++counts.decompositions;
-  RealDecomposeAffine64(s, d);
+  RealDecomposeAffine64(s, mode, d);
 }
 
-void WrapDecomposeCore(const Affine64& m, PowerDecomposition& d) {
+void WrapDecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
   ++counts.decompositions;
-  RealDecomposeCore(m, d);
+  RealDecomposeCore(m, mode, d);
 }
 
 Matrix3 WrapRaiseAffine(const PowerDecomposition& d, double u) {

@@ -12,7 +12,7 @@
 #include "benchmarks.h"
 #include "eigen_peers.h"
 #include "engine/affine_power.h"
-#include "engine/power_decomposition.h"
+#include "engine/power_facade.h"
 #include "matrix_classes.h"
 
 namespace {
@@ -20,31 +20,36 @@ namespace {
 void Decompose(benchmark::State& state) {
   const std::vector<PowerCase>& mix = BenchmarkMix().cases;
   std::size_t i = 0;
-  PowerDecomposition d;
   for (auto _ : state) {
-    DecomposeAffine(mix[i].m, d);
-    benchmark::DoNotOptimize(d);
+    AffinePower power(mix[i].m, PowerMode::kRotateNegatives);
+    benchmark::DoNotOptimize(power);
     i = i + 1 == mix.size() ? 0 : i + 1;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-const std::vector<PowerDecomposition>& MixDecompositions() {
-  static const std::vector<PowerDecomposition> kept = [] {
-    std::vector<PowerDecomposition> all(BenchmarkMix().cases.size());
-    for (std::size_t i = 0; i < all.size(); ++i) DecomposeAffine(BenchmarkMix().cases[i].m, all[i]);
-    return all;
-  }();
-  return kept;
+const std::vector<AffinePower>& MixPowers(int mode) {
+  static const std::vector<AffinePower> kept[2] = {[] {
+                                                     std::vector<AffinePower> all;
+                                                     for (const PowerCase& c : BenchmarkMix().cases)
+                                                       all.emplace_back(c.m, PowerModeFrom(0));
+                                                     return all;
+                                                   }(),
+                                                   [] {
+                                                     std::vector<AffinePower> all;
+                                                     for (const PowerCase& c : BenchmarkMix().cases)
+                                                       all.emplace_back(c.m, PowerModeFrom(1));
+                                                     return all;
+                                                   }()};
+  return kept[mode == 0 ? 0 : 1];
 }
 
 void Raise(benchmark::State& state, int mode) {
   const std::vector<PowerCase>& mix = BenchmarkMix().cases;
-  const std::vector<PowerDecomposition>& kept = MixDecompositions();
+  const std::vector<AffinePower>& kept = MixPowers(mode);
   std::size_t i = 0;
-  SetPowerMode(mode);
   for (auto _ : state) {
-    Matrix3 m = RaiseAffine(kept[i], mix[i].u);
+    Matrix3 m = kept[i](mix[i].u);
     benchmark::DoNotOptimize(m);
     i = i + 1 == mix.size() ? 0 : i + 1;
   }
@@ -88,10 +93,9 @@ double Burst(std::size_t& next, F f) {
 // each burst on the same cases. Counters: the nanoseconds of each, and the parts' shares.
 void OursSplit(benchmark::State& state) {
   const std::vector<PowerCase>& mix = BenchmarkMix().cases;
-  const std::vector<PowerDecomposition>& kept = MixDecompositions();
+  const std::vector<AffinePower>& kept = MixPowers(0);
   double whole = 0.0, decompose = 0.0, raise = 0.0;
   std::size_t next = 0;
-  PowerDecomposition d;
   SetPowerMode(0);
   for (auto _ : state) {
     std::size_t start = next;
@@ -101,11 +105,11 @@ void OursSplit(benchmark::State& state) {
     });
     start = next;
     decompose += Burst(start, [&](std::size_t i) {
-      DecomposeAffine(mix[i].m, d);
-      benchmark::DoNotOptimize(d);
+      AffinePower power(mix[i].m, PowerMode::kRotateNegatives);
+      benchmark::DoNotOptimize(power);
     });
     raise += Burst(next, [&](std::size_t i) {
-      Matrix3 m = RaiseAffine(kept[i], mix[i].u);
+      Matrix3 m = kept[i](mix[i].u);
       benchmark::DoNotOptimize(m);
     });
   }

@@ -127,9 +127,7 @@ void MatrixKeyControl::EvaluateOutOfRange(TimeValue start, TimeValue end, TimeVa
       }
       const double k = double(RepeatCount(t, start, end));
       const Matrix3 net = Inverse(keys[0].value) * keys[count - 1].value;
-      // The scheme may have switched the mode while evaluating inside the range.
-      SetPowerMode(1);
-      out = inRange * AffinePow(net, k);
+      out = inRange * AffinePower(net, PowerMode::kPlain)(k);
       break;
     }
     default:  // ORT_IDENTITY: the caller's value stays as it is
@@ -142,8 +140,9 @@ void MatrixKeyControl::ApplyMultiplier(Matrix3& m, float x) {
   const Point3 translation = m.GetTrans();
   m.NoTrans();
   m.flags &= ~Matrix3::IDENT_BITS;
-  SetPowerMode(1);
-  AffinePowInPlace(m, double(x));
+  const uint32_t flags = m.flags;
+  m = AffinePower(m, PowerMode::kPlain)(double(x));
+  m.flags = flags;
   m.SetTrans(translation);
 }
 

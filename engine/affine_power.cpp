@@ -1,37 +1,29 @@
 #include "engine/affine_power.h"
 
-#include "engine/power_decomposition.h"
-#include "engine/power_state.h"
+#include "engine/block_power.h"
+#include "engine/eigenvalues.h"
 
-int SetPowerMode(int mode) {
-  PowerMode = mode;
-  return mode;
+AffinePower::AffinePower(const Matrix3& source, PowerMode mode) {
+  DecomposeAffine(source, mode, d_);
 }
 
-Matrix3 AffinePow(const Matrix3& source, double u) {
-  PowerDecomposition d;
-  DecomposeAffine(source, d);
-  return RaiseAffine(d, u);
+Matrix3 AffinePower::operator()(double u) const {
+  return RaiseAffine(d_, u);
 }
 
-void AffinePowInPlace(Matrix3& m, double u) {
-  PowerDecomposition d;
-  DecomposeAffine(m, d);
-  const uint32_t flags = m.flags;
-  m = RaiseAffine(d, u);
-  m.flags = flags;
+AffinePower64::AffinePower64(const Affine64& source, PowerMode mode) {
+  DecomposeAffine(source, mode, d_);
 }
 
-Affine64 AffinePow(const Affine64& source, double u) {
-  PowerDecomposition d;
-  DecomposeAffine(source, d);
-  return RaiseAffine64(d, u);
+Affine64 AffinePower64::operator()(double u) const {
+  return RaiseAffine64(d_, u);
 }
 
-void AffinePowCore(Matrix3& m, double u) {
-  PowerDecomposition d;
-  DecomposeCore(Widen(m), d);
-  const Affine64 raised = RaiseCore(d, u);
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 3; ++c) m.m[r][c] = static_cast<float>(raised.m[r][c]);
+bool HasNegativeRealEigenvalue(const Matrix3& m) {
+  Complex roots[4];
+  ComputeEigenvalues(m, roots);
+  // Entry 0 is the homogeneous row's 1; the linear part's roots follow.
+  for (int k = 1; k < 4; ++k)
+    if (IsNegativeReal(roots[k], kImagZeroUnresolved)) return true;
+  return false;
 }

@@ -1,23 +1,39 @@
 #pragma once
 
 #include "engine/affine64.h"
+#include "engine/power_decomposition.h"
+#include "engine/power_mode.h"
 #include "hostapi/matrix3.h"
 
-// Stores the power mode for the calls that follow (0: negative eigenvalues become real
-// rotations; 1: plain complex powers) and returns it.
-int SetPowerMode(int mode);
+// The powers of one affine matrix: the eigen-decomposition is paid once, at construction, and
+// each call raises it to an exponent. Immutable once made, so one object may be raised from
+// many threads at once; the engine keeps no state between calls.
+class AffinePower {
+ public:
+  // The identity's powers.
+  AffinePower() = default;
+  AffinePower(const Matrix3& source, PowerMode mode);
 
-// source^u. The result carries the source's flags word with the three identity bits cleared.
-Matrix3 AffinePow(const Matrix3& source, double u);
+  // source^u, with the source's flags word less its three identity bits.
+  Matrix3 operator()(double u) const;
 
-// m := m^u. The translation is scaled down to the order of the linear part around the
-// eigen-decomposition and back up after it.
-void AffinePowInPlace(Matrix3& m, double u);
+ private:
+  PowerDecomposition d_;
+};
 
-// m := m^u by eigen-decomposition of the embedded matrix, block by block in Jordan form.
-void AffinePowCore(Matrix3& m, double u);
+// The same with every step in double and no rounding to float in or out: for chains of
+// powers and products whose intermediates a float cannot hold. For a widened float source the
+// powers agree with AffinePower's to that source's rounding.
+class AffinePower64 {
+ public:
+  AffinePower64() = default;
+  AffinePower64(const Affine64& source, PowerMode mode);
 
-// source^u with every step in double and no rounding to float in or out: for chains of
-// powers and products whose intermediates a float cannot hold. For a widened float input the
-// result agrees with the float entry's to that entry's rounding.
-Affine64 AffinePow(const Affine64& source, double u);
+  Affine64 operator()(double u) const;
+
+ private:
+  PowerDecomposition d_;
+};
+
+// Whether the power of m treats one of its linear part's eigenvalues as a negative real.
+bool HasNegativeRealEigenvalue(const Matrix3& m);

@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "complex/magnitude_tests.h"
-#include "engine/negative_planes.h"
-#include "engine/power_state.h"
+#include "engine/negative_pairs.h"
 
 namespace {
 
@@ -14,10 +13,9 @@ bool IsZeroOrNaN(double v) {
 }
 
 // Size 1 and size 3 or more: counted, and the first two remembered for pairing.
-void RecordNegativeBlock(int first) {
-  NegativePairRecord& state = NegativePairState;
-  if (state.negCount < 2) state.negIndex[state.negCount] = first;
-  state.negCount = state.negCount + 1;
+void RecordNegativeBlock(BlockWalk& walk, int first) {
+  if (walk.negCount < 2) walk.negIndex[walk.negCount] = first;
+  walk.negCount = walk.negCount + 1;
 }
 
 // T(a, a+k) := binom(u, k) lambda^(u-k), then every row the one above shifted right.
@@ -37,27 +35,28 @@ void FillBinomialBlock(ComplexMatrix4& T, int a, int end, const Complex& lambda,
 // x + iy = lambda^u on the diagonal at i and j becomes x I + y G, G the plane's orthonormal
 // quarter turn in the pair's basis. Each term that an orthonormal basis makes exact is
 // skipped there, so such pairs keep the plain rotation's bits.
-void TurnInPlane(ComplexMatrix4& T, int i, int j, const NegativePairRecord& s) {
+void TurnInPlane(ComplexMatrix4& T, int i, int j, const NegativePlane& plane) {
   const double X1 = T(i, i).re, Y1 = T(i, i).im;
   const double X2 = T(j, j).re, Y2 = T(j, j).im;
-  T(i, i) = Complex(s.planeGamma == 0.0 ? X1 : X1 - s.planeGamma * Y1, 0.0);
-  T(i, j) = Complex(s.planeSigma == 1.0 ? -Y2 : -(s.planeSigma * Y2), 0.0);
-  T(j, i) = Complex(s.planeRho == 1.0 ? Y1 : s.planeRho * Y1, 0.0);
-  T(j, j) = Complex(s.planeGamma == 0.0 ? X2 : X2 + s.planeGamma * Y2, 0.0);
+  T(i, i) = Complex(plane.gamma == 0.0 ? X1 : X1 - plane.gamma * Y1, 0.0);
+  T(i, j) = Complex(plane.sigma == 1.0 ? -Y2 : -(plane.sigma * Y2), 0.0);
+  T(j, i) = Complex(plane.rho == 1.0 ? Y1 : plane.rho * Y1, 0.0);
+  T(j, j) = Complex(plane.gamma == 0.0 ? X2 : X2 + plane.gamma * Y2, 0.0);
 }
 
 // The rotation by pi u of a coupled pair: the plane's rigid one where its metric is known,
 // else the one the coupling itself defines as a complex structure.
-void CoupledRotation(const NegativePairRecord& s, double t, double xi, double l1, double l2,
-                     double sgn, double r[4]) {
-  const double phi = kPi * s.exponent;
+void CoupledRotation(const BlockWalk& walk, double t, double xi, double l1, double l2, double sgn,
+                     double r[4]) {
+  const double phi = kHalfTurn * walk.u;
   const double cs = std::cos(phi);
   const double sn = std::sin(phi);
-  if (s.planeValid) {
-    const double gg = sgn * s.planeGamma;
+  const NegativePlane& plane = walk.plane;
+  if (plane.valid) {
+    const double gg = sgn * plane.gamma;
     r[0] = cs - gg * sn;
-    r[1] = -(s.planeSigma * sn);
-    r[2] = s.planeRho * sn;
+    r[1] = -(plane.sigma * sn);
+    r[2] = plane.rho * sn;
     r[3] = cs + gg * sn;
     return;
   }
@@ -78,22 +77,23 @@ double DividedPower(double m2, double g, double p) {
 // beta = min (1, (kCoupleAbove / c)^2) for the pair's c = x / (l1 - l2), so the result is
 // bounded for any coupling and equals the uncoupled rotation of the pair at |c| =
 // kCoupleAbove. The coupling's phase e is carried on the off-diagonal entries.
-void PowerCoupledPair(ComplexMatrix4& T, int i, int j, const NegativePairRecord& s) {
-  const double u = s.exponent;
-  const double l1 = s.coupleLambda[0];
-  const double l2 = s.coupleLambda[1];
+void PowerCoupledPair(ComplexMatrix4& T, int i, int j, const BlockWalk& walk) {
+  const double u = walk.u;
+  const CoupledPair& pair = walk.pair;
+  const double l1 = pair.coupleLambda[0];
+  const double l2 = pair.coupleLambda[1];
   const double m1 = -l1;
   const double m2 = -l2;
   const double g = m1 - m2;
-  double xi = Abs(s.coupling);
-  if (!(l1 > l2) && s.coupling.re < 0.0) xi = -xi;
-  const Complex e(s.coupling.re / xi, s.coupling.im / xi);
+  double xi = Abs(pair.coupling);
+  if (!(l1 > l2) && pair.coupling.re < 0.0) xi = -xi;
+  const Complex e(pair.coupling.re / xi, pair.coupling.im / xi);
   const double t = (kCoupleAbove * (l1 - l2)) / xi;
   const double beta = std::fabs(t) > 1.0 ? 1.0 : t * t;  // a NaN t takes t * t
   const double alpha = 1.0 - beta;
 
   double r[4];
-  CoupledRotation(s, t, xi, l1, l2, e.re > 0.0 ? 1.0 : -1.0, r);
+  CoupledRotation(walk, t, xi, l1, l2, e.re > 0.0 ? 1.0 : -1.0, r);
   const double p = alpha * u;
   const double q = beta * u;
   const double a1 = std::pow(m1, p);
@@ -118,8 +118,8 @@ void PowerCoupledPair(ComplexMatrix4& T, int i, int j, const NegativePairRecord&
 
 }  // namespace
 
-bool IsNegativeReal(const Complex& z) {
-  return IsBelow(std::fabs(z.im), ImagZero) && IsBelow(z.re, 0.0);
+bool IsNegativeReal(const Complex& z, double imagZero) {
+  return IsBelow(std::fabs(z.im), imagZero) && IsBelow(z.re, 0.0);
 }
 
 Complex ComplexPow(const Complex& x, const Complex& y) {
@@ -136,40 +136,37 @@ Complex ComplexPow(const Complex& x, const Complex& y) {
   return Exp(y * Log(x));
 }
 
-void JordanBlockPower(ComplexMatrix4& T, int first, int end, double u) {
+void JordanBlockPower(ComplexMatrix4& T, int first, int end, BlockWalk& walk) {
   const int a = first;
+  const double u = walk.u;
   Complex lambda = T(a, a);
-  if (IsBelow(std::fabs(lambda.im), ImagZero)) lambda.im = +0.0;
+  if (IsBelow(std::fabs(lambda.im), walk.imagZero)) lambda.im = +0.0;
   const Complex p = ComplexPow(lambda, Complex(u, 0.0));
   T(a, a) = p;
 
-  if (PowerMode == 0 && IsNegativeReal(lambda)) {
+  if (walk.rotateNegatives && IsNegativeReal(lambda, walk.imagZero)) {
     if (end - a == 2) {
-      NegativePairState.jordanFactor = u / lambda.re;
-      NegativePairState.pairBlock = a + 1;
+      walk.jordanFactor = u / lambda.re;
+      walk.pairBlock = a + 1;
       T(a, a + 1) = Complex();
       T(a + 1, a + 1) = p;
       return;
     }
-    RecordNegativeBlock(a);
+    RecordNegativeBlock(walk, a);
   }
   FillBinomialBlock(T, a, end, lambda, u);
 }
 
-void FixUpNegativePairs(ComplexMatrix4& T) {
-  NegativePairRecord& state = NegativePairState;
-  if (state.pairBlock != 0) {
-    state.negCount = 2;
-    state.negIndex[0] = state.pairBlock - 1;
-    state.negIndex[1] = state.pairBlock;
-  }
-  if (state.negCount < 2) return;
-
-  const int i = state.negIndex[0];
-  const int j = state.negIndex[1];
-  assert(!state.planeValid || (state.planeI == i && state.planeJ == j));
-  if (state.planeValid) {
-    TurnInPlane(T, i, j, state);
+void FixUpNegativePairs(ComplexMatrix4& T, const BlockWalk& walk) {
+  // A size-2 negative block takes precedence over recorded size-1 blocks.
+  const bool block = walk.pairBlock != 0;
+  if (!block && walk.negCount < 2) return;
+  const int i = block ? walk.pairBlock - 1 : walk.negIndex[0];
+  const int j = block ? walk.pairBlock : walk.negIndex[1];
+  const NegativePlane& plane = walk.plane;
+  assert(!plane.valid || (plane.i == i && plane.j == j));
+  if (plane.valid) {
+    TurnInPlane(T, i, j, plane);
   } else {
     const Complex A = T(i, i);
     const Complex B = T(j, j);
@@ -178,20 +175,20 @@ void FixUpNegativePairs(ComplexMatrix4& T) {
     T(j, i) = Complex(A.im, 0.0);
     T(j, j) = Complex(B.re, 0.0);
   }
-  if (state.pairBlock == 0) {
-    if (state.coupled) PowerCoupledPair(T, i, j, state);
+  if (!block) {
+    if (walk.pair.coupled) PowerCoupledPair(T, i, j, walk);
     return;
   }
 
   // The size-2 block: without the plane's metric, rotate in the basis where the chain link
   // keeps its magnitude, so the result stays bounded however small the link was before it
   // was scaled to 1. The metric already makes the rotation rigid in the world.
-  const double s = state.linkScale[j];
-  if (!state.planeValid && !EqualOrNaN(s, 1.0)) {
+  const double s = walk.linkScale.at[j];
+  if (!plane.valid && !EqualOrNaN(s, 1.0)) {
     T(j, i) = T(j, i) * s;
     T(i, j) = Complex(T(i, j).re / s, T(i, j).im / s);
   }
-  const double f = state.jordanFactor;
+  const double f = walk.jordanFactor;
   T(i, i) = T(i, i) + f * T(j, i);
   T(i, j) = T(i, j) + f * T(j, j);
 }

@@ -17,9 +17,9 @@ int CompareDescending(double x, double y, double tolerance) {
 
 }  // namespace
 
-int CompareEigenvalues(const Complex& a, const Complex& b) {
-  const bool aNegative = IsNegativeReal(a);
-  if (aNegative != IsNegativeReal(b)) return aNegative ? +1 : -1;
+int CompareEigenvalues(const Complex& a, const Complex& b, double imagZero) {
+  const bool aNegative = IsNegativeReal(a, imagZero);
+  if (aNegative != IsNegativeReal(b, imagZero)) return aNegative ? +1 : -1;
   if (int order = CompareDescending(Abs(a), Abs(b), kOrderTolerance)) return order;
   if (int order = CompareDescending(a.re, b.re, kOrderTolerance)) return order;
   if (int order = CompareDescending(a.im, b.im, kOrderTolerance)) return order;
@@ -30,11 +30,11 @@ int CompareEigenvalues(const Complex& a, const Complex& b) {
   return 0;
 }
 
-void SortEigenvalues(Complex eigenvalues[4]) {
+void SortEigenvalues(Complex eigenvalues[4], double imagZero) {
   for (int hi = 3; hi >= 1; --hi) {
     int m = 0;
     for (int k = 1; k <= hi; ++k)
-      if (CompareEigenvalues(eigenvalues[k], eigenvalues[m]) > 0) m = k;
+      if (CompareEigenvalues(eigenvalues[k], eigenvalues[m], imagZero) > 0) m = k;
     if (m != hi) std::swap(eigenvalues[m], eigenvalues[hi]);
   }
 }

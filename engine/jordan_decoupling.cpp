@@ -5,7 +5,6 @@
 
 #include "complex/magnitude_tests.h"
 #include "engine/block_power.h"
-#include "engine/power_state.h"
 
 namespace {
 
@@ -61,11 +60,11 @@ void EqualiseNeighbours(ComplexMatrix4& T) {
 
 // The two negative real eigenvalues i < j whose coupling may be kept: armed only when there
 // are exactly two.
-bool ArmedNegativePair(const ComplexMatrix4& T, int& i, int& j) {
+bool ArmedNegativePair(const ComplexMatrix4& T, double imagZero, int& i, int& j) {
   int count = 0;
   int index[2] = {};
   for (int k = 0; k < 4; ++k)
-    if (IsNegativeReal(T(k, k))) {
+    if (IsNegativeReal(T(k, k), imagZero)) {
       if (count < 2) index[count] = k;
       ++count;
     }
@@ -84,9 +83,9 @@ bool StaysCoupled(const Complex& x, const Complex& d, const Complex& e) {
 // With `keep`, the coupling of an armed negative pair that StaysCoupled is recorded there
 // instead of eliminated.
 void EliminateBetweenEigenvalues(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
-                                 CoupledPair* keep) {
+                                 CoupledPair* keep, double imagZero) {
   int iStar = -1, jStar = -1;
-  if (keep && !ArmedNegativePair(T, iStar, jStar)) iStar = jStar = -1;
+  if (keep && !ArmedNegativePair(T, imagZero, iStar, jStar)) iStar = jStar = -1;
   for (int i = 2; i >= 0; --i) {
     const Complex d = T(i, i);
     for (int j = i + 1; j < 4; ++j) {
@@ -181,12 +180,12 @@ void ScaleSimilarity(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
   }
 }
 
-void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, int first,
-                     int end) {
+void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, int first, int end,
+                     LinkScales& linkScale) {
   const int s = first;
   if (end - s < 2) return;
   const int L = end - 1;
-  JordanNormalise(T, Pinv, P, s, L);
+  JordanNormalise(T, Pinv, P, s, L, linkScale);
 
   // Clear column L along the chains already built (each link is 1).
   for (int i = s; i <= end - 3; ++i) {
@@ -207,42 +206,44 @@ void JordanNormalise(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
 
   EliminateAgainstChain(T, Pinv, P, s, L, bestRow);
 
-  double* linkScale = NegativePairState.linkScale;
   for (int m = L; m > bestRow + 1; --m) {
     SwapSimilarity(T, Pinv, P, m - 1, m);
-    std::swap(linkScale[m - 1], linkScale[m]);
+    std::swap(linkScale.at[m - 1], linkScale.at[m]);
   }
 
   const Complex x = T(bestRow, bestRow + 1);
   if (MagnitudeAbove(Complex(x.re - 1.0, x.im), kNonzeroAbove)) {
     ScaleSimilarity(T, Pinv, P, bestRow + 1, x);
-    linkScale[bestRow + 1] = Abs(x);
+    linkScale.at[bestRow + 1] = Abs(x);
   }
 }
 
 namespace {
 
-void Decouple(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, CoupledPair* keep) {
+void Decouple(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P, LinkScales& linkScale,
+              CoupledPair* keep, double imagZero) {
+  linkScale = LinkScales();
   ClearNoise(T);
   EqualiseNeighbours(T);
-  EliminateBetweenEigenvalues(T, Pinv, P, keep);
+  EliminateBetweenEigenvalues(T, Pinv, P, keep, imagZero);
   // Group entries close to the group's first entry, not to their neighbour.
   for (int first = 0; first < 4;) {
     int end = first + 1;
     while (end < 4 && MagnitudeBelow(T(first, first) - T(end, end), kNonzeroAbove)) ++end;
-    JordanNormalise(T, Pinv, P, first, end);
+    JordanNormalise(T, Pinv, P, first, end, linkScale);
     first = end;
   }
 }
 
 }  // namespace
 
-void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P) {
-  Decouple(T, Pinv, P, nullptr);
+void DecoupleBlocks(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
+                    LinkScales& linkScale) {
+  Decouple(T, Pinv, P, linkScale, nullptr, 0.0);
 }
 
 void DecoupleBlocksKeepingPair(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
-                               CoupledPair& pair) {
+                               LinkScales& linkScale, double imagZero, CoupledPair& pair) {
   pair = CoupledPair();
-  Decouple(T, Pinv, P, &pair);
+  Decouple(T, Pinv, P, linkScale, &pair, imagZero);
 }

@@ -6,18 +6,17 @@
 #include "engine/eigenvalue_order.h"
 #include "engine/eigenvalues.h"
 #include "engine/jordan_decoupling.h"
-#include "engine/power_state.h"
 #include "reduction/triangular_reduction.h"
 
 namespace {
 
-// Raises every diagonal block of the Jordan form T to the power u.
-void PowerEachBlock(ComplexMatrix4& T, double u) {
+// Raises every diagonal block of the Jordan form T to the power walk.u.
+void PowerEachBlock(ComplexMatrix4& T, BlockWalk& walk) {
   int first = 0;
   do {
     int end = first + 1;
     while (end < 4 && T(end - 1, end).re > kBlockLinkAbove) ++end;
-    JordanBlockPower(T, first, end, u);
+    JordanBlockPower(T, first, end, walk);
     first = end;
   } while (first != 4);
 }
@@ -59,123 +58,60 @@ float ScaleBack(double c, float t) {
 
 }  // namespace
 
-namespace {
-
-void CopyLinkScale(double to[4]) {
-  for (int k = 0; k < 4; ++k) to[k] = NegativePairState.linkScale[k];
-}
-
-// Decouples the triangular form in d.T, P, Pinv. Mode 0 may keep a coupled negative pair,
-// which gives it a Jordan form of its own; where it keeps none, both modes share one.
-void DecoupleForBothModes(PowerDecomposition& d) {
-  ComplexMatrix4 T = d.T, Pinv = d.Pinv, P = d.P;
-  DecoupleBlocksKeepingPair(T, Pinv, P, d.pair);
-  if (!d.pair.coupled) {
-    d.T = T;
-    d.Pinv = Pinv;
-    d.P = P;
-    CopyLinkScale(d.linkScale);
-    return;
-  }
-  d.coupledT = T;
-  d.coupledPinv = Pinv;
-  d.coupledP = P;
-  CopyLinkScale(d.coupledLinkScale);
-  ResetLinkScale();
-  DecoupleBlocks(d.T, d.Pinv, d.P);
-  CopyLinkScale(d.linkScale);
-}
-
-}  // namespace
-
-void DecomposeCore(const Affine64& m, PowerDecomposition& d) {
+void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
   Complex eigenvalues[4] = {};
   d.T = Embed(m);
   // Pinv and P need no fill: the reduction writes both before it reads them.
+  d.mode = mode;
+  d.pair = CoupledPair();
+  d.plane = NegativePlane();
+  d.nearPlane = NearNegativePlane();
 
   const bool resolved = ComputeEigenvalues(m, eigenvalues);
   // Imaginary parts that the closed form resolves above its rounding are genuine.
-  ImagZero = resolved ? kImagZeroResolved : kImagZeroUnresolved;
-  SortEigenvalues(eigenvalues);
+  d.imagZero = resolved ? kImagZeroResolved : kImagZeroUnresolved;
+  SortEigenvalues(eigenvalues, d.imagZero);
   ReduceToTriangular(d.T, d.Pinv, d.P, eigenvalues);
-  ResetLinkScale();
-  DecoupleForBothModes(d);
-
-  const bool coupled = d.pair.coupled;
-  const ComplexMatrix4& T0 = coupled ? d.coupledT : d.T;
-  const ComplexMatrix4& P0 = coupled ? d.coupledP : d.P;
-  const ComplexMatrix4& Pinv0 = coupled ? d.coupledPinv : d.Pinv;
-  d.plane = FindNegativePlane(T0, P0);
-  d.nearPlane = FindNearNegativePlane(T0, P0, Pinv0);
-
-  d.imagZero = ImagZero;
-  ResetLinkScale();
-  ImagZero = kImagZeroUnresolved;
-}
-
-namespace {
-
-// The walk's record: the plane's metric, the coupled pair where mode 0 raises it, u.
-void ArmPairRecord(const PowerDecomposition& d, bool coupled, double u) {
-  NegativePairRecord& state = NegativePairState;
-  const double* linkScale = coupled ? d.coupledLinkScale : d.linkScale;
-  for (int k = 0; k < 4; ++k) state.linkScale[k] = linkScale[k];
-  state.negCount = 0;
-  state.pairBlock = 0;
-  state.exponent = u;
-  state.coupled = coupled;
-  if (coupled) {
-    state.coupling = d.pair.coupling;
-    state.coupleLambda[0] = d.pair.coupleLambda[0];
-    state.coupleLambda[1] = d.pair.coupleLambda[1];
+  if (mode == PowerMode::kPlain) {
+    DecoupleBlocks(d.T, d.Pinv, d.P, d.linkScale);
+    return;
   }
-  state.planeValid = d.plane.valid;
-  state.planeI = d.plane.i;
-  state.planeJ = d.plane.j;
-  state.planeGamma = d.plane.gamma;
-  state.planeRho = d.plane.rho;
-  state.planeSigma = d.plane.sigma;
+  DecoupleBlocksKeepingPair(d.T, d.Pinv, d.P, d.linkScale, d.imagZero, d.pair);
+  d.plane = FindNegativePlane(d.T, d.P, d.imagZero);
+  d.nearPlane = FindNearNegativePlane(d.T, d.P, d.Pinv, d.imagZero);
 }
-
-void DisarmPairRecord() {
-  ResetLinkScale();
-  NegativePairState.coupled = false;
-  NegativePairState.planeValid = false;
-}
-
-}  // namespace
 
 Affine64 RaiseCore(const PowerDecomposition& d, double u) {
-  const bool mode0 = PowerMode == 0;
-  const bool coupled = mode0 && d.pair.coupled;
-  const ComplexMatrix4& P = coupled ? d.coupledP : d.P;
-  const ComplexMatrix4& Pinv = coupled ? d.coupledPinv : d.Pinv;
-  ImagZero = d.imagZero;
-  ArmPairRecord(d, coupled, u);
-  ComplexMatrix4 T = coupled ? d.coupledT : d.T;
-  PowerEachBlock(T, u);
+  const bool rotate = d.mode == PowerMode::kRotateNegatives;
+  BlockWalk walk;
+  walk.u = u;
+  walk.rotateNegatives = rotate;
+  walk.imagZero = d.imagZero;
+  walk.linkScale = d.linkScale;
+  walk.plane = d.plane;
+  walk.pair = d.pair;
+  ComplexMatrix4 T = d.T;
+  PowerEachBlock(T, walk);
 
   // The near-negative pair leaves the principal power: its real-frame power is added after
   // the back-transform.
   const NearNegativePlane& near = d.nearPlane;
-  const bool realFrame = mode0 && near.valid && std::sin(kPi * u) != 0.0;
+  const bool realFrame = rotate && near.valid && std::sin(kHalfTurn * u) != 0.0;
   RealBlock2 nearPower{};
   if (realFrame) {
     nearPower = NearNegativePower(near, u);
     T(near.i, near.i) = Complex(0.0, 0.0);
     T(near.i + 1, near.i + 1) = Complex(0.0, 0.0);
   }
-  FixUpNegativePairs(T);
-  DisarmPairRecord();
+  FixUpNegativePairs(T, walk);
 
-  PreMultiply(P, T);
-  PostMultiply(T, Pinv);
+  PreMultiply(d.P, T);
+  PostMultiply(T, d.Pinv);
   if (realFrame) AddNearNegativePower(near, nearPower, T);
-  ImagZero = kImagZeroUnresolved;
   return RealParts(T);
 }
 
-void DecomposeAffine(const Matrix3& source, PowerDecomposition& d) {
+void DecomposeAffine(const Matrix3& source, PowerMode mode, PowerDecomposition& d) {
   const float* t = source.m[3];
   d.translationScale = TranslationScale(t[0], t[1], t[2]);
   d.flags = source.flags & ~Matrix3::IDENT_BITS;
@@ -185,7 +121,7 @@ void DecomposeAffine(const Matrix3& source, PowerDecomposition& d) {
   Matrix3 scaled = source;
   for (int k = 0; k < 3; ++k)
     scaled.m[3][k] = static_cast<float>(static_cast<double>(t[k]) / d.translationScale);
-  DecomposeCore(Widen(scaled), d);
+  DecomposeCore(Widen(scaled), mode, d);
 }
 
 Matrix3 RaiseAffine(const PowerDecomposition& d, double u) {
@@ -196,13 +132,13 @@ Matrix3 RaiseAffine(const PowerDecomposition& d, double u) {
   return result;
 }
 
-void DecomposeAffine(const Affine64& source, PowerDecomposition& d) {
+void DecomposeAffine(const Affine64& source, PowerMode mode, PowerDecomposition& d) {
   const double* t = source.m[3];
   d.translationScale = TranslationScale(t[0], t[1], t[2]);
   d.flags = 0;
   Affine64 scaled = source;
   for (int k = 0; k < 3; ++k) scaled.m[3][k] = t[k] / d.translationScale;
-  DecomposeCore(scaled, d);
+  DecomposeCore(scaled, mode, d);
 }
 
 Affine64 RaiseAffine64(const PowerDecomposition& d, double u) {

@@ -1,34 +1,27 @@
 // Twelve arbitrary floats, an exponent and a flags word through the affine matrix power in
-// both modes. The engine must always write a result, leave its module-wide state as it found
-// it, and give the same bits for the same call however it is reached.
+// both modes. The engine must always write a result and give the same bits for the same call
+// however it is reached: the free functions, the in-place form and a kept AffinePower.
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/affine_power.h"
-#include "engine/power_state.h"
+#include "engine/power_facade.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/parameter_source.h"
 
 namespace {
 
-void CheckStateRestored(int mode) {
-  FUZZ_CHECK(PowerMode == mode, "a power call changed the power mode");
-  FUZZ_CHECK(ImagZero == kImagZeroUnresolved, "a power call left the imaginary-zero threshold set");
-  for (double s : NegativePairState.linkScale)
-    FUZZ_CHECK(s == 1.0, "a power call left a Jordan link scale behind");
-}
-
 Matrix3 PowerInMode(const Matrix3& m, double u, int mode) {
   SetPowerMode(mode);
   const Matrix3 result = AffinePow(m, u);
-  CheckStateRestored(mode);
   FUZZ_CHECK(result.flags == (m.flags & ~Matrix3::IDENT_BITS),
              "the result does not carry the source's flags without the identity bits");
   Matrix3 inPlace = m;
   inPlace.flags &= ~Matrix3::IDENT_BITS;
   AffinePowInPlace(inPlace, u);
-  CheckStateRestored(mode);
   FUZZ_CHECK(SameBits(result, inPlace), "AffinePow and AffinePowInPlace differ");
+  const AffinePower kept(m, PowerModeFrom(mode));
+  FUZZ_CHECK(SameBits(kept(u), result), "a kept AffinePower and AffinePow differ");
   return result;
 }
 

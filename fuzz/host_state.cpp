@@ -1,7 +1,7 @@
 #include "fuzz/host_state.h"
 
 #include "controller/matrix_key_control.h"
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "hostapi/animate.h"
 #include "hostapi/gdi_recorder.h"
 #include "hostapi/hold.h"

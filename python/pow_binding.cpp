@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/affine_power.h"
-#include "engine/power_decomposition.h"
 #include "python/arguments.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
@@ -29,12 +28,10 @@ std::vector<double> Exponents(py::handle u, bool& several) {
 void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
               int columns, float* out) {
   const size_t stride = 4 * size_t(columns);
-  PowerDecomposition decomposition;
   for (const Matrix3& source : sources) {
-    DecomposeAffine(source, decomposition);
+    const AffinePower power(source, PowerModeFrom(mode));
     for (const double u : exponents) {
-      SetPowerMode(mode);
-      WriteMatrix(RaiseAffine(decomposition, u), columns, out);
+      WriteMatrix(power(u), columns, out);
       out += stride;
     }
   }

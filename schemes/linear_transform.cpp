@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/affine_power.h"
 #include "schemes/entrywise_blend.h"
+#include "schemes/power_cache.h"
 
 LinearTransform::~LinearTransform() {
   segments.Free();
@@ -46,7 +46,6 @@ void LinearTransform::UpdateSegmentsAt(int k) {
 }
 
 Matrix3 LinearTransform::EvalSegment(int i, double s) {
-  SetPowerMode(0);
   const double duration = keys[i].duration;
   // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
   if (duration == 0.0) return keys[i].value;
@@ -57,14 +56,13 @@ Matrix3 LinearTransform::EvalSegment(int i, double s) {
 
 Matrix3 LinearTransform::RaiseStep(int i, double u) {
   if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kKeptSteps>());
-  if (!steps_) return AffinePow(segments[i], u);
-  return RaiseAffine(steps_->Of(segments[i]), u);
+  if (!steps_) return SchemePow(segments[i], u);
+  return steps_->Of(segments[i])(u);
 }
 
 Matrix3 LinearTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
   const int count = keys.Count();
   const int c = t < start ? 0 : count - 2;
-  SetPowerMode(0);
   const double duration = keys[c].duration;
   // Two keys at one time (until a drag's keys are merged) leave no segment to continue
   // along: hold the end key instead of dividing by zero. An end segment at a singular key

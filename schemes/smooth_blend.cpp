@@ -5,18 +5,11 @@
 #include <optional>
 
 #include "engine/affine_power.h"
-#include "engine/block_power.h"
-#include "engine/eigenvalues.h"
 #include "schemes/entrywise_blend.h"
 
 namespace {
 
-bool HasNegativeRealEigenvalue(const Matrix3& m) {
-  Complex roots[4];
-  ComputeEigenvalues(m, roots);
-  // Entry 0 is the homogeneous row's 1; the linear part's roots follow.
-  return IsNegativeReal(roots[1]) || IsNegativeReal(roots[2]) || IsNegativeReal(roots[3]);
-}
+constexpr double kPi = 3.141592653589793;
 
 // The start key carried on by the end key's velocity for k seconds, with its inverse. With a
 // negative real eigenvalue, mode-0 powers are no one-parameter group: Pow(V, k) * Pow(V, -k)
@@ -97,8 +90,8 @@ double CarrySeconds(double duration) {
 // The float factors, through the kept decompositions of the velocities.
 BlendFactors<Matrix3> FloatBlendFactors(const SegmentInputs& in, VelocityPowers& velocities,
                                         double k) {
-  auto raiseStart = [&](double u) { return RaiseAffine(velocities.Of(in.startVelocity), u); };
-  auto raiseEnd = [&](double u) { return RaiseAffine(velocities.Of(in.endVelocity), u); };
+  auto raiseStart = [&](double u) { return velocities.Of(in.startVelocity)(u); };
+  auto raiseEnd = [&](double u) { return velocities.Of(in.endVelocity)(u); };
   return FormBlendFactors<Matrix3>(in.index % 2 == 1, HasNegativeRealEigenvalue(in.endVelocity),
                                    raiseStart, raiseEnd, in.start, in.end, k);
 }
@@ -167,20 +160,23 @@ void SegmentBlend::MakeLinear() {
   path_ = BlendPath::kLinear;
   // Nor does any power path leave or reach a singular key: the keys are blended entrywise.
   entrywise_ = TouchesSingularKey(in_.start, in_.end);
-  if (!entrywise_) DecomposeAffine(Inverse(in_.start) * in_.end, blend_);
+  if (!entrywise_) blend_ = AffinePower(Inverse(in_.start) * in_.end, kSchemePowerMode);
 }
 
 void SegmentBlend::MakeAlong() {
   if (path_ == BlendPath::kLinear) return MakeLinear();
-  if (path_ == BlendPath::kFloat) return DecomposeAffine(narrow_.Y, blend_);
+  if (path_ == BlendPath::kFloat) {
+    blend_ = AffinePower(narrow_.Y, kSchemePowerMode);
+    return;
+  }
   // Keys and velocities widen exactly; only the result is rounded.
-  DecomposeAffine(Widen(in_.startVelocity), wideStartVelocity_);
-  DecomposeAffine(Widen(in_.endVelocity), wideEndVelocity_);
-  auto raiseStart = [&](double u) { return RaiseAffine64(wideStartVelocity_, u); };
-  auto raiseEnd = [&](double u) { return RaiseAffine64(wideEndVelocity_, u); };
+  wideStartVelocity_ = AffinePower64(Widen(in_.startVelocity), kSchemePowerMode);
+  wideEndVelocity_ = AffinePower64(Widen(in_.endVelocity), kSchemePowerMode);
+  auto raiseStart = [&](double u) { return wideStartVelocity_(u); };
+  auto raiseEnd = [&](double u) { return wideEndVelocity_(u); };
   wide_ = FormBlendFactors<Affine64>(in_.index % 2 == 1, HasNegativeRealEigenvalue(in_.endVelocity),
                                      raiseStart, raiseEnd, Widen(in_.start), Widen(in_.end), k_);
-  DecomposeAffine(wide_.Y, blend_);
+  wideBlend_ = AffinePower64(wide_.Y, kSchemePowerMode);
 }
 
 Matrix3 SegmentBlend::At(double s, VelocityPowers& velocities) const {
@@ -188,7 +184,7 @@ Matrix3 SegmentBlend::At(double s, VelocityPowers& velocities) const {
   if (path_ == BlendPath::kLinear) {
     const double u = s / duration;
     if (entrywise_) return EntrywiseBlend(in_.start, in_.end, u);
-    return in_.start * RaiseAffine(blend_, u);
+    return in_.start * blend_(u);
   }
   const double w = kPi / duration;
   const double h = w * 0.5;
@@ -197,13 +193,13 @@ Matrix3 SegmentBlend::At(double s, VelocityPowers& velocities) const {
   const double phi = h * s;
   const bool odd = in_.index % 2 == 1;
   if (path_ == BlendPath::kFloat) {
-    auto raiseStart = [&](double u) { return RaiseAffine(velocities.Of(in_.startVelocity), u); };
-    auto raiseEnd = [&](double u) { return RaiseAffine(velocities.Of(in_.endVelocity), u); };
-    auto raiseBlend = [&](double u) { return RaiseAffine(blend_, u); };
+    auto raiseStart = [&](double u) { return velocities.Of(in_.startVelocity)(u); };
+    auto raiseEnd = [&](double u) { return velocities.Of(in_.endVelocity)(u); };
+    auto raiseBlend = [&](double u) { return blend_(u); };
     return BlendAt(narrow_, odd, raiseStart, raiseEnd, raiseBlend, k, theta, phi);
   }
-  auto raiseStart = [&](double u) { return RaiseAffine64(wideStartVelocity_, u); };
-  auto raiseEnd = [&](double u) { return RaiseAffine64(wideEndVelocity_, u); };
-  auto raiseBlend = [&](double u) { return RaiseAffine64(blend_, u); };
+  auto raiseStart = [&](double u) { return wideStartVelocity_(u); };
+  auto raiseEnd = [&](double u) { return wideEndVelocity_(u); };
+  auto raiseBlend = [&](double u) { return wideBlend_(u); };
   return Narrow(BlendAt(wide_, odd, raiseStart, raiseEnd, raiseBlend, k, theta, phi));
 }

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/affine64.h"
-#include "engine/power_decomposition.h"
+#include "engine/affine_power.h"
 #include "hostapi/matrix3.h"
 #include "schemes/blend_factors.h"
 #include "schemes/power_cache.h"
@@ -61,7 +61,8 @@ class SegmentBlend {
   double k_ = 0.0;          // 2T/pi, the carry's exponent
   BlendFactors<Matrix3> narrow_;
   BlendFactors<Affine64> wide_;
-  // Y's decomposition on the blend paths; the step Inverse (start) x end's on the linear one.
-  PowerDecomposition blend_;
-  PowerDecomposition wideStartVelocity_, wideEndVelocity_;
+  // Y's powers on the float path; the step Inverse (start) x end's on the linear one.
+  AffinePower blend_;
+  // The double path's: Y's and the velocities'.
+  AffinePower64 wideBlend_, wideStartVelocity_, wideEndVelocity_;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "engine/affine_power.h"
 #include "schemes/entrywise_blend.h"
 
 namespace {
@@ -35,7 +34,6 @@ int SmoothTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* so
 void SmoothTransform::ComputeSegment(int i) {
   const int count = keys.Count();
   if (i < 0 || i >= count) return;
-  SetPowerMode(0);
   if (count == 1) return;  // a single key has no velocity to derive
   segments[i] = KeyVelocity(i);
 }
@@ -69,19 +67,19 @@ Matrix3 SmoothTransform::ThreePointVelocity(int i, double d0, double d1) {
   const double e1 = d1 / (sum * d0);
   const double e2 = d0 / (sum * d1);
   if (i % 2 == 1) {
-    const Matrix3 back = AffinePow(StepSeenBy(i, i - 1), e1);
-    const Matrix3 forward = AffinePow(StepSeenBy(i, i), e2);
+    const Matrix3 back = SchemePow(StepSeenBy(i, i - 1), e1);
+    const Matrix3 forward = SchemePow(StepSeenBy(i, i), e2);
     return forward * back;
   }
-  const Matrix3 forward = AffinePow(StepSeenBy(i, i), e2);
-  const Matrix3 back = AffinePow(StepSeenBy(i, i - 1), e1);
+  const Matrix3 forward = SchemePow(StepSeenBy(i, i), e2);
+  const Matrix3 back = SchemePow(StepSeenBy(i, i - 1), e1);
   return back * forward;
 }
 
 Matrix3 SmoothTransform::OneSidedRate(int i, int from, double seconds) {
   // A segment of no length has no rate: the key holds still (the identity velocity).
   if (seconds == 0.0) return Matrix3(1);
-  return AffinePow(StepSeenBy(i, from), 1.0 / seconds);
+  return SchemePow(StepSeenBy(i, from), 1.0 / seconds);
 }
 
 Matrix3 SmoothTransform::StepSeenBy(int i, int from) const {
@@ -96,7 +94,6 @@ double SmoothTransform::SecondsBetween(int a, int b) const {
 }
 
 Matrix3 SmoothTransform::EvalSegment(int i, double s) {
-  SetPowerMode(0);
   const double duration = keys[i].duration;
   // A stale zero length (keys sharing a time during a drag) has no path; hold the key.
   if (duration == 0.0) return keys[i].value;
@@ -154,7 +151,6 @@ BlendPath SmoothTransform::SegmentBlendPath(int i) const {
 }
 
 Matrix3 SmoothTransform::EvalSegmentOn(BlendPath path, int i, double s) const {
-  SetPowerMode(0);
   VelocityPowers velocities;
   SegmentBlend blend;
   blend.MakeOn(path, InputsOf(i), velocities);
@@ -163,14 +159,12 @@ Matrix3 SmoothTransform::EvalSegmentOn(BlendPath path, int i, double s) const {
 
 Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
   const int c = t < start ? 0 : keys.Count() - 1;
-  SetPowerMode(0);
   // An end segment at a singular key blends entrywise and gives the end key no velocity to
   // continue at: hold the end key, as Linear Transform does there.
   const int segment = c == 0 ? 0 : c - 1;
   if (TouchesSingularKey(keys[segment].value, keys[segment + 1].value)) return keys[c].value;
   const double s = TicksToSeconds(int64_t(t) - keys[c].time);
   Kept* kept = KeptState();
-  const Matrix3 motion =
-      kept ? RaiseAffine(kept->velocities.Of(segments[c]), s) : AffinePow(segments[c], s);
+  const Matrix3 motion = kept ? kept->velocities.Of(segments[c])(s) : SchemePow(segments[c], s);
   return c % 2 == 1 ? motion * keys[c].value : keys[c].value * motion;
 }

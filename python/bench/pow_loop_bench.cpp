@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 
 namespace {
 

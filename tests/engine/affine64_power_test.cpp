@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "hard_matrices.h"
 #include "power_reference.h"
 

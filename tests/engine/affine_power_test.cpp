@@ -1,4 +1,4 @@
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/power_state.h"
+#include "engine/testing.h"
 #include "hard_matrices.h"
 #include "power_reference.h"
 
@@ -236,25 +236,13 @@ TEST(AffinePow, ScalesTheTranslationAroundTheCore) {
   for (const Case& c : cases) {
     Matrix3 manual = c.input;
     for (float& t : manual.m[3]) t = float(double(t) / c.c);
-    SetPowerMode(0);
-    AffinePowCore(manual, 0.7);
+    AffinePowCore(manual, 0.7, PowerMode::kRotateNegatives);
     for (float& t : manual.m[3]) t = float(c.c * double(t));
 
     Matrix3 scaled = c.input;
+    SetPowerMode(0);
     AffinePowInPlace(scaled, 0.7);
     EXPECT_EQ(scaled, manual) << Describe(scaled) << " vs " << Describe(manual);
-  }
-}
-
-TEST(AffinePow, RestoresTheModuleStateItChanges) {
-  const Matrix3 inputs[] = {
-      RotAngleAxisMatrix({0, 0, 1}, 0.3f),
-      MatrixFromElements({-2, 0.01f, 0, 0, -2, 0, 0, 0, 1, 0, 0, 0}),
-  };
-  for (const Matrix3& input : inputs) {
-    Pow(input, 0.5, 0);
-    EXPECT_EQ(ImagZero, 1e-4);
-    for (const double s : NegativePairState.linkScale) EXPECT_EQ(s, 1.0);
   }
 }
 
@@ -342,7 +330,6 @@ TEST(AffinePow, NonFiniteInputStillWritesAResult) {
         source.flags = 0x100u | Matrix3::IDENT_BITS;
         const Matrix3 result = Pow(source, u, mode);
         EXPECT_EQ(result.flags, 0x100u);
-        EXPECT_EQ(ImagZero, 1e-4);
       }
     }
   }
@@ -363,7 +350,6 @@ TEST(AffinePow, HardMatricesPowerToTheirEndPoints) {
         source.flags = 0x40u | Matrix3::POS_IDENT;
         const Matrix3 result = Pow(source, u, mode);
         EXPECT_EQ(result.flags, 0x40u) << c.name;
-        EXPECT_EQ(ImagZero, 1e-4) << c.name;
       }
       if (!AllFiniteAndModerate(c.m)) continue;
       EXPECT_LE(MaxRelativeError(Pow(c.m, 0.0, mode), kIdentity), 1e-6) << c.name;

@@ -4,9 +4,6 @@
 
 #include <cmath>
 
-#include "engine/affine_power.h"
-#include "engine/power_state.h"
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -18,29 +15,28 @@ void ExpectComplexNear(const Complex& got, const Complex& expected, double toler
   EXPECT_NEAR(got.im, expected.im, tolerance) << what;
 }
 
-// Each test starts from a fresh walk, as the power driver resets it.
+// Each test starts from a fresh walk that keeps complex powers, as the power driver makes
+// one per raise.
 class BlockPower : public ::testing::Test {
  protected:
-  void SetUp() override {
-    NegativePairState.negCount = 0;
-    NegativePairState.pairBlock = 0;
-    ResetLinkScale();
+  void Power(ComplexMatrix4& T, int first, int end, double u) {
+    walk.u = u;
+    JordanBlockPower(T, first, end, walk);
   }
-  void TearDown() override {
-    ResetLinkScale();
-    SetPowerMode(1);
-  }
+  void FixUp(ComplexMatrix4& T) { FixUpNegativePairs(T, walk); }
+
+  BlockWalk walk;
 };
 
 TEST_F(BlockPower, SizeOneIsThePowerOfTheEigenvalue) {
   ComplexMatrix4 T;
   T(0, 0) = 4;
-  JordanBlockPower(T, 0, 1, 0.5);
+  Power(T, 0, 1, 0.5);
   ExpectComplexNear(T(0, 0), 2, 0, "4^0.5");
 
-  // Outside a power call an imaginary part below 1e-4 counts as zero.
+  // By default an imaginary part below 1e-4 counts as zero.
   T(1, 1) = Complex(2, 0.00005);
-  JordanBlockPower(T, 1, 2, 0.5);
+  Power(T, 1, 2, 0.5);
   EXPECT_EQ(T(1, 1).re, std::pow(2.0, 0.5));
   EXPECT_EQ(T(1, 1).im, 0.0);
 }
@@ -50,7 +46,7 @@ TEST_F(BlockPower, LargerBlocksFollowTheBinomialSeries) {
   T(0, 0) = 2;
   T(0, 1) = 1;
   T(1, 1) = 2;
-  JordanBlockPower(T, 0, 2, 3.0);
+  Power(T, 0, 2, 3.0);
   ExpectComplexNear(T(0, 0), 8, 1e-14, "(0, 0)");
   ExpectComplexNear(T(0, 1), 12, 1e-14, "(0, 1)");
   ExpectComplexNear(T(1, 1), 8, 1e-14, "(1, 1)");
@@ -59,31 +55,30 @@ TEST_F(BlockPower, LargerBlocksFollowTheBinomialSeries) {
   ComplexMatrix4 J;
   J(0, 1) = 1;
   J(1, 2) = 1;
-  JordanBlockPower(J, 0, 3, 0.5);
+  Power(J, 0, 3, 0.5);
   const double expected[3][3] = {{1, 0.5, -0.125}, {0, 1, 0.5}, {0, 0, 1}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) ExpectComplexNear(J(r, c), expected[r][c], 1e-15, "size 3");
 }
 
 TEST_F(BlockPower, ModeOneKeepsTheComplexPowerOfANegativeEigenvalue) {
-  SetPowerMode(1);
   ComplexMatrix4 T;
   T(0, 0) = -1;
-  JordanBlockPower(T, 0, 1, 0.5);
+  Power(T, 0, 1, 0.5);
   EXPECT_EQ(T(0, 0).re, std::cos(kPi / 2));
   EXPECT_EQ(T(0, 0).im, std::sin(kPi / 2));
-  EXPECT_EQ(NegativePairState.negCount, 0);
+  EXPECT_EQ(walk.negCount, 0);
 }
 
 TEST_F(BlockPower, ModeZeroPairsTwoNegativeSizeOneBlocksIntoARotation) {
-  SetPowerMode(0);
+  walk.rotateNegatives = true;
   ComplexMatrix4 T;
   T(2, 2) = -1;
   T(3, 3) = -1;
-  JordanBlockPower(T, 2, 3, 0.5);
-  JordanBlockPower(T, 3, 4, 0.5);
-  EXPECT_EQ(NegativePairState.negCount, 2);
-  FixUpNegativePairs(T);
+  Power(T, 2, 3, 0.5);
+  Power(T, 3, 4, 0.5);
+  EXPECT_EQ(walk.negCount, 2);
+  FixUp(T);
   const double c = std::cos(kPi / 2);
   const Complex expected[2][2] = {{c, -1}, {1, c}};
   for (int r = 0; r < 2; ++r)
@@ -94,19 +89,19 @@ TEST_F(BlockPower, ModeZeroPairsTwoNegativeSizeOneBlocksIntoARotation) {
 }
 
 TEST_F(BlockPower, ModeZeroTurnsANegativeSizeTwoBlockIntoARotationWithShear) {
-  SetPowerMode(0);
+  walk.rotateNegatives = true;
   ComplexMatrix4 T;
   T(2, 2) = -2;
   T(2, 3) = 1;
   T(3, 3) = -2;
-  JordanBlockPower(T, 2, 4, 0.5);
-  EXPECT_EQ(NegativePairState.pairBlock, 3);
-  EXPECT_EQ(NegativePairState.jordanFactor, -0.25);
+  Power(T, 2, 4, 0.5);
+  EXPECT_EQ(walk.pairBlock, 3);
+  EXPECT_EQ(walk.jordanFactor, -0.25);
   ExpectComplexNear(T(2, 3), 0, 0, "link after the walk");
   for (const Complex& z : {T(2, 2), T(3, 3)})
     ExpectComplexNear(z, Complex(kRoot2 * std::cos(kPi / 2), kRoot2), 1e-15, "diagonal");
 
-  FixUpNegativePairs(T);
+  FixUp(T);
   const double expected[2][2] = {{-kRoot2 / 4, -kRoot2}, {kRoot2, 0}};
   for (int r = 0; r < 2; ++r)
     for (int k = 0; k < 2; ++k)
@@ -116,15 +111,15 @@ TEST_F(BlockPower, ModeZeroTurnsANegativeSizeTwoBlockIntoARotationWithShear) {
 // [[X + f s Y, -Y/s + f X], [s Y, X]] with X + iY = lambda^u and the link s that the
 // normalisation scaled away.
 TEST_F(BlockPower, SizeTwoPairingUndoesTheScaledLink) {
-  SetPowerMode(0);
+  walk.rotateNegatives = true;
   ComplexMatrix4 T;
   T(0, 0) = -2;
   T(0, 1) = 1;
   T(1, 1) = -2;
   const double s = 0.01;
-  NegativePairState.linkScale[1] = s;
-  JordanBlockPower(T, 0, 2, 0.5);
-  FixUpNegativePairs(T);
+  walk.linkScale.at[1] = s;
+  Power(T, 0, 2, 0.5);
+  FixUp(T);
   const double X = kRoot2 * std::cos(kPi / 2), Y = kRoot2, f = -0.25;
   const double expected[2][2] = {{X + f * s * Y, -Y / s + f * X}, {s * Y, X}};
   for (int r = 0; r < 2; ++r)
@@ -132,15 +127,15 @@ TEST_F(BlockPower, SizeTwoPairingUndoesTheScaledLink) {
 }
 
 TEST_F(BlockPower, NegativeSizeThreeBlockIsRecordedAndNotPaired) {
-  SetPowerMode(0);
+  walk.rotateNegatives = true;
   ComplexMatrix4 T;
   T(0, 0) = T(1, 1) = T(2, 2) = -1;
   T(0, 1) = T(1, 2) = 1;
-  JordanBlockPower(T, 0, 3, 0.5);
-  EXPECT_EQ(NegativePairState.negCount, 1);
-  EXPECT_EQ(NegativePairState.negIndex[0], 0);
+  Power(T, 0, 3, 0.5);
+  EXPECT_EQ(walk.negCount, 1);
+  EXPECT_EQ(walk.negIndex[0], 0);
   const ComplexMatrix4 walked = T;
-  FixUpNegativePairs(T);
+  FixUp(T);
   for (int k = 0; k < 16; ++k) {
     EXPECT_EQ(T.e[k].re, walked.e[k].re);
     EXPECT_EQ(T.e[k].im, walked.e[k].im);
@@ -151,12 +146,12 @@ TEST_F(BlockPower, NegativeSizeThreeBlockIsRecordedAndNotPaired) {
 }
 
 TEST_F(BlockPower, ThreeNegativeEigenvaluesPairTheFirstTwo) {
-  SetPowerMode(0);
+  walk.rotateNegatives = true;
   ComplexMatrix4 T;
   for (int k = 1; k < 4; ++k) T(k, k) = -1;
-  for (int k = 1; k < 4; ++k) JordanBlockPower(T, k, k + 1, 0.5);
-  EXPECT_EQ(NegativePairState.negCount, 3);
-  FixUpNegativePairs(T);
+  for (int k = 1; k < 4; ++k) Power(T, k, k + 1, 0.5);
+  EXPECT_EQ(walk.negCount, 3);
+  FixUp(T);
   EXPECT_EQ(T(1, 2).re, -1.0);
   EXPECT_EQ(T(2, 1).re, 1.0);
   ExpectComplexNear(T(3, 3), Complex(std::cos(kPi / 2), 1), 0, "third keeps its power");
@@ -180,18 +175,17 @@ TEST(ComplexPow, UsesThePolarRuleForNonPositiveRealBases) {
   EXPECT_NEAR(rotation.im, std::sqrt(0.5), 1e-15);
 }
 
-TEST(IsNegativeReal, CountsSmallImaginaryPartsAsZeroBelowImagZero) {
-  EXPECT_TRUE(IsNegativeReal(-1));
-  EXPECT_TRUE(IsNegativeReal(Complex(-1, 5e-5)));
-  EXPECT_FALSE(IsNegativeReal(Complex(-1, 2e-4)));
-  EXPECT_FALSE(IsNegativeReal(Complex(-0.0, 0)));
-  EXPECT_FALSE(IsNegativeReal(1));
-  EXPECT_TRUE(IsNegativeReal(Complex(NAN, 0)));
-  EXPECT_TRUE(IsNegativeReal(Complex(-1, NAN)));
-  ImagZero = kImagZeroResolved;
-  EXPECT_FALSE(IsNegativeReal(Complex(-1, 5e-5)));
-  EXPECT_TRUE(IsNegativeReal(Complex(-1, 5e-7)));
-  ImagZero = kImagZeroUnresolved;
+TEST(IsNegativeReal, CountsSmallImaginaryPartsAsZeroBelowTheThreshold) {
+  const double t = kImagZeroUnresolved;
+  EXPECT_TRUE(IsNegativeReal(-1, t));
+  EXPECT_TRUE(IsNegativeReal(Complex(-1, 5e-5), t));
+  EXPECT_FALSE(IsNegativeReal(Complex(-1, 2e-4), t));
+  EXPECT_FALSE(IsNegativeReal(Complex(-0.0, 0), t));
+  EXPECT_FALSE(IsNegativeReal(1, t));
+  EXPECT_TRUE(IsNegativeReal(Complex(NAN, 0), t));
+  EXPECT_TRUE(IsNegativeReal(Complex(-1, NAN), t));
+  EXPECT_FALSE(IsNegativeReal(Complex(-1, 5e-5), kImagZeroResolved));
+  EXPECT_TRUE(IsNegativeReal(Complex(-1, 5e-7), kImagZeroResolved));
 }
 
 }  // namespace

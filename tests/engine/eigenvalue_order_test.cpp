@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/power_state.h"
+#include "engine/block_power.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ void ExpectOrder(const Complex (&sorted)[4], const Complex (&expected)[4]) {
 
 TEST(SortEigenvalues, PutsLargerMagnitudesFirstConjugatesTogetherAndNegativeRealsLast) {
   Complex list[4] = {-1, 1, Complex(0, 2), Complex(0, -2)};
-  SortEigenvalues(list);
+  SortEigenvalues(list, kImagZeroUnresolved);
   ExpectOrder(list, {Complex(0, 2), Complex(0, -2), 1, -1});
 
   Complex mixed[4] = {1, -0.5, 3, Complex(1, 1e-5)};
-  SortEigenvalues(mixed);
+  SortEigenvalues(mixed, kImagZeroUnresolved);
   ExpectOrder(mixed, {3, Complex(1, 1e-5), 1, -0.5});
 }
 
@@ -40,18 +40,16 @@ TEST(CompareEigenvalues, DecidesByTheFirstRuleThatSeparates) {
       {2, 2, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(CompareEigenvalues(c.a, c.b), c.expected)
+    EXPECT_EQ(CompareEigenvalues(c.a, c.b, kImagZeroUnresolved), c.expected)
         << "(" << c.a.re << ", " << c.a.im << ") vs (" << c.b.re << ", " << c.b.im << ")";
 }
 
-// Inside a power call with a resolved cubic, -2 + 5e-5i is a genuine complex eigenvalue and
-// sorts by its magnitude; otherwise it counts as a negative real.
-TEST(CompareEigenvalues, NegativeRealTestFollowsImagZero) {
+// With a resolved cubic, -2 + 5e-5i is a genuine complex eigenvalue and sorts by its
+// magnitude; otherwise it counts as a negative real.
+TEST(CompareEigenvalues, NegativeRealTestFollowsTheImaginaryThreshold) {
   const Complex nearlyNegative(-2, 5e-5);
-  EXPECT_EQ(CompareEigenvalues(nearlyNegative, 1), +1);
-  ImagZero = kImagZeroResolved;
-  EXPECT_EQ(CompareEigenvalues(nearlyNegative, 1), -1);
-  ImagZero = kImagZeroUnresolved;
+  EXPECT_EQ(CompareEigenvalues(nearlyNegative, 1, kImagZeroUnresolved), +1);
+  EXPECT_EQ(CompareEigenvalues(nearlyNegative, 1, kImagZeroResolved), -1);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "engine/power_state.h"
-
 namespace {
 
 ComplexMatrix4 Rows(std::initializer_list<Complex> entries) {
@@ -49,12 +47,12 @@ std::string Describe(const ComplexMatrix4& m) {
 
 struct Decoupled {
   ComplexMatrix4 T, Pinv, P;
+  LinkScales linkScale;
 };
 
 Decoupled Decouple(const ComplexMatrix4& T) {
-  ResetLinkScale();
-  Decoupled d{T, ComplexMatrix4(), ComplexMatrix4()};
-  DecoupleBlocks(d.T, d.Pinv, d.P);
+  Decoupled d{T, ComplexMatrix4(), ComplexMatrix4(), LinkScales()};
+  DecoupleBlocks(d.T, d.Pinv, d.P, d.linkScale);
   return d;
 }
 
@@ -80,7 +78,7 @@ TEST(SimilarityTransforms, KeepTheProductOfTheThreeMatrices) {
                                      0.25, -1, Complex(1.5, 0.5), 0,         //
                                      1, 2, 3, Complex(4, -4),                //
                                      0, Complex(0, 2), -0.5, 1});
-  Decoupled d{input, ComplexMatrix4(), ComplexMatrix4()};
+  Decoupled d{input, ComplexMatrix4(), ComplexMatrix4(), LinkScales()};
   AddRowSimilarity(d.T, d.Pinv, d.P, 2, 0, Complex(-0.75, 0.25));
   SwapSimilarity(d.T, d.Pinv, d.P, 0, 3);
   ScaleSimilarity(d.T, d.Pinv, d.P, 1, Complex(0.5, 2));
@@ -165,12 +163,11 @@ TEST(DecoupleBlocks, RecordsTheScaledLinksWhereTheyEndUp) {
   EXPECT_LE(MaxDifference(d.T, Rows({2, 1, 0, 0, 0, 2, 0, 0, 0, 0, 2, 1, 0, 0, 0, 2})), 1e-15)
       << Describe(d.T);
   ExpectSimilarityKept(input, d, 1e-15, "two chains");
-  const double* s = NegativePairState.linkScale;
+  const double* s = d.linkScale.at;
   EXPECT_EQ(s[0], 1.0);
   EXPECT_EQ(s[1], 0.25);
   EXPECT_EQ(s[2], 1.0);
   EXPECT_EQ(s[3], 0.5);
-  ResetLinkScale();
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "engine/affine_power.h"
 #include "engine/eigenvalues.h"
+#include "engine/power_facade.h"
 #include "power_reference.h"
 
 namespace {

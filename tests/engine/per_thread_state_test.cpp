@@ -1,4 +1,4 @@
-// The engine's mode and pairing state belong to the thread that sets them: threads raising
+// The mode the free functions raise in belongs to the thread that sets it: threads raising
 // matrices in different modes at once get the results a single thread gets.
 
 #include <gtest/gtest.h>
@@ -6,8 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/affine_power.h"
-#include "engine/power_state.h"
+#include "engine/power_facade.h"
 #include "hard_matrices.h"
 
 namespace {
@@ -18,11 +17,15 @@ Matrix3 Pow(const Matrix3& m, double u, int mode) {
 }
 
 TEST(PerThreadState, ANewThreadStartsInThePlainMode) {
+  // A half turn to 0.5: mode 0 turns it a quarter, mode 1 keeps only the real parts, 0.
+  const Matrix3 halfTurn = hard::Make({-1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0});
+  const Matrix3 plain = Pow(halfTurn, 0.5, 1);
   SetPowerMode(0);
-  int seen = -1;
-  std::thread([&seen] { seen = PowerMode; }).join();
-  EXPECT_EQ(seen, 1);
-  EXPECT_EQ(PowerMode, 0);
+  Matrix3 seen;
+  std::thread([&] { seen = AffinePow(halfTurn, 0.5); }).join();
+  EXPECT_TRUE(seen == plain);
+  EXPECT_FALSE(AffinePow(halfTurn, 0.5) == plain);
+  SetPowerMode(1);
 }
 
 TEST(PerThreadState, ThreadsInDifferentModesDoNotDisturbEachOther) {

@@ -39,8 +39,7 @@ inline std::filesystem::path DefaultPath() {
 }
 
 inline Matrix3 PowerInMode(const Matrix3& m, double u, int mode) {
-  SetPowerMode(mode);
-  return AffinePow(m, u);
+  return AffinePower(m, PowerModeFrom(mode))(u);
 }
 
 // The results of the engine as it is now.

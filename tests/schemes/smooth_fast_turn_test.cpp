@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "engine/affine_power.h"
-#include "engine/block_power.h"
-#include "engine/eigenvalues.h"
+#include "engine/power_facade.h"
 #include "schemes/smooth_test_keys.h"
 #include "schemes/smooth_transform.h"
 
@@ -164,12 +163,6 @@ TEST(SmoothFastTurns, SeededKeySetsMeetTheirKeys) {
   }
   EXPECT_LE(above1e4, segments / 500) << "of " << segments << " segments; worst " << worst;
   EXPECT_EQ(above1e2, 0) << "worst " << worst;
-}
-
-bool HasNegativeRealEigenvalue(const Matrix3& m) {
-  Complex roots[4];
-  ComputeEigenvalues(m, roots);
-  return IsNegativeReal(roots[1]) || IsNegativeReal(roots[2]) || IsNegativeReal(roots[3]);
 }
 
 // The float blend written out from its formula, as the controller computed every segment

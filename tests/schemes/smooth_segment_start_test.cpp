@@ -5,6 +5,7 @@
 
 #include "engine/affine_power.h"
 #include "engine/eigenvalues.h"
+#include "engine/power_facade.h"
 #include "schemes/smooth_test_keys.h"
 #include "schemes/smooth_transform.h"
 

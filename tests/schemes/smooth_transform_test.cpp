@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_test_keys.h"
 

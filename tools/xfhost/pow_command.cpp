@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/affine_power.h"
-#include "engine/power_decomposition.h"
 #include "hostapi/matrix3.h"
 #include "scene/node_jobs.h"
 #include "tools/xfhost/commands.h"
@@ -148,25 +147,22 @@ std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) 
   return static_cast<std::size_t>(p - buffer);
 }
 
-// Every exponent's result for one matrix, decomposed once; the mode is set before each raise,
-// as a plain power call would leave it.
+// Every exponent's result for one matrix, decomposed once.
 // Returns the number of results that are not finite or come from a matrix that is not.
 int AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
-  PowerDecomposition decomposition;
-  DecomposeAffine(source, decomposition);
+  const AffinePower power(source, PowerModeFrom(options.mode));
   char buffer[kMatrixLineSize];
   int notFinite = 0;
   const bool sourceNotFinite = IsNotFinite(source);  // whatever the engine makes of it
   for (const double u : options.exponents) {
-    SetPowerMode(options.mode);
-    const Matrix3 result = RaiseAffine(decomposition, u);
+    const Matrix3 result = power(u);
     notFinite += sourceNotFinite || IsNotFinite(result);
     output.append(buffer, FormatMatrixLine(result, buffer));
   }
   return notFinite;
 }
 
-// One input line's results for the batch runner; each thread sets its own power mode.
+// One input line's results for the batch runner.
 bool PowLine(const PowOptions& options, std::string_view line, std::string& output,
              std::string& error, int& notFinite) {
   if (IsSkipped(line)) return true;

@@ -42,21 +42,29 @@ struct CoupledPair {
   int negIndex[2] = {};         // i and j
 };
 
+// The magnitude of the chain link that the Jordan normalisation scaled to 1 at each index, 1
+// where none was: a negative size-2 block is rotated in the unscaled basis when its plane's
+// metric is unknown.
+struct LinkScales {
+  double at[4] = {1.0, 1.0, 1.0, 1.0};
+};
+
 // Imaginary part over minus the real part below which a complex pair near the negative
 // axis is raised in its real frame.
 constexpr double kNearNegativeE0 = 1e-2;
 // A coupling above kCoupleAbove times the gap between two negative eigenvalues is kept.
 constexpr double kCoupleAbove = 2.0;
-constexpr double kPi = 3.141592653589793;
+// pi, the angle of a half turn.
+constexpr double kHalfTurn = 3.141592653589793;
 
 // The plane of the pair that a mode-0 block walk over the Jordan form T would rotate, with
 // P's columns as its basis; not valid when the walk would rotate none or the basis is
-// degenerate.
-NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P);
+// degenerate. Imaginary parts below imagZero count as zero, as in the walk.
+NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P, double imagZero);
 
 // The near-negative complex pair of the Jordan form T, if there is one.
 NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P,
-                                        const ComplexMatrix4& Pinv);
+                                        const ComplexMatrix4& Pinv, double imagZero);
 
 // The pair's u-th power in its real frame, row-major 2x2.
 struct RealBlock2 {

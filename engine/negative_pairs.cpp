@@ -1,11 +1,10 @@
-#include "engine/negative_planes.h"
+#include "engine/negative_pairs.h"
 
 #include <cmath>
 #include <limits>
 
 #include "complex/magnitude_tests.h"
 #include "engine/block_power.h"
-#include "engine/power_state.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The indices FixUpNegativePairs will rotate after a mode-0 block walk over T: the same walk
 // without the powers.
-bool RotatedPairOf(const ComplexMatrix4& T, int& i, int& j) {
+bool RotatedPairOf(const ComplexMatrix4& T, double imagZero, int& i, int& j) {
   int negCount = 0;
   int negIndex[2] = {};
   int pairBlock = 0;
@@ -21,8 +20,8 @@ bool RotatedPairOf(const ComplexMatrix4& T, int& i, int& j) {
     int end = first + 1;
     while (end < 4 && T(end - 1, end).re > kBlockLinkAbove) ++end;
     Complex lambda = T(first, first);
-    if (IsBelow(std::fabs(lambda.im), ImagZero)) lambda.im = +0.0;
-    if (IsNegativeReal(lambda)) {
+    if (IsBelow(std::fabs(lambda.im), imagZero)) lambda.im = +0.0;
+    if (IsNegativeReal(lambda, imagZero)) {
       if (end - first == 2) {
         pairBlock = first + 1;
       } else {
@@ -44,11 +43,12 @@ bool RotatedPairOf(const ComplexMatrix4& T, int& i, int& j) {
 
 // The first complex pair z, conj(z) on T's diagonal with z in the upper half plane left of
 // the imaginary axis and not itself counted as a negative real; -1 when none.
-int NearNegativePairIndex(const ComplexMatrix4& T) {
+int NearNegativePairIndex(const ComplexMatrix4& T, double imagZero) {
   for (int i = 0; i < 3; ++i) {
     const Complex z = T(i, i);
     const Complex w = T(i + 1, i + 1);
-    if (z.re < 0.0 && z.im > 0.0 && w.re == z.re && w.im == -z.im && !IsNegativeReal(z)) return i;
+    if (z.re < 0.0 && z.im > 0.0 && w.re == z.re && w.im == -z.im && !IsNegativeReal(z, imagZero))
+      return i;
   }
   return -1;
 }
@@ -94,10 +94,10 @@ double BlendedEccentricity(double kappa, double ratio) {
 
 }  // namespace
 
-NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P) {
+NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P, double imagZero) {
   NegativePlane plane;
   int i = 0, j = 0;
-  if (!RotatedPairOf(T, i, j)) return plane;
+  if (!RotatedPairOf(T, imagZero, i, j)) return plane;
   const double a0 = P(0, i).re, a1 = P(1, i).re, a2 = P(2, i).re;
   const double b0 = P(0, j).re, b1 = P(1, j).re, b2 = P(2, j).re;
   const double aa = (a0 * a0 + a1 * a1) + a2 * a2;
@@ -118,12 +118,12 @@ NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P
 }
 
 NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P,
-                                        const ComplexMatrix4& Pinv) {
+                                        const ComplexMatrix4& Pinv, double imagZero) {
   NearNegativePlane n;
-  const int i = NearNegativePairIndex(T);
+  const int i = NearNegativePairIndex(T, imagZero);
   if (i < 0) return n;
   for (int k = 0; k < 4; ++k)
-    if (k != i && k != i + 1 && IsNegativeReal(T(k, k))) return n;
+    if (k != i && k != i + 1 && IsNegativeReal(T(k, k), imagZero)) return n;
   const Complex z = T(i, i);
   const double ratio = z.im / (-z.re);
   if (!(ratio < kNearNegativeE0)) return n;
@@ -167,7 +167,7 @@ NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMa
 
 RealBlock2 NearNegativePower(const NearNegativePlane& n, double u) {
   const Complex k = ComplexPow(Complex(-n.z.re, -n.z.im), Complex(u, 0.0));
-  const double phi = kPi * u;
+  const double phi = kHalfTurn * u;
   const double cs = std::cos(phi);
   const double sn = std::sin(phi);
   const double rk = k.re;
