@@ -140,6 +140,11 @@ NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMa
   }
   const double s1 = Length4(q1);
   const double s2 = Length4(q2);
+  if (s2 == 0.0 && s1 > 0.0 && s1 < kInfinity) {
+    n.seenAsNoise = true;
+    n.i = i;
+    return n;
+  }
   if (!(s2 > 0.0 && s1 < kInfinity)) return n;
 
   n.valid = true;
@@ -163,6 +168,11 @@ NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMa
     n.f2[c] = ((n.e2[0] * p0 + n.e2[1] * p1) + n.e2[2] * p2) + n.e2[3] * p3;
   }
   return n;
+}
+
+void TreatAsNegativeReal(const NearNegativePlane& n, ComplexMatrix4& T) {
+  T(n.i, n.i).im = 0.0;
+  T(n.i + 1, n.i + 1).im = 0.0;
 }
 
 RealBlock2 NearNegativePower(const NearNegativePlane& n, double u) {

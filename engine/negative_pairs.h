@@ -26,6 +26,9 @@ struct NegativePlane {
 // f1, f2 are e1, e2 applied to the real part of the pair's spectral projector.
 struct NearNegativePlane {
   bool valid = false;
+  // The pair's eigenvector came out real: the reduction saw the pair's rotation, entries
+  // below its clean-up threshold, as noise on an exact negative eigenvalue.
+  bool seenAsNoise = false;
   int i = 0;
   Complex z;
   double kappa = 1.0, kappaR = 1.0;
@@ -65,6 +68,10 @@ NegativePlane FindNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P
 // The near-negative complex pair of the Jordan form T, if there is one.
 NearNegativePlane FindNearNegativePlane(const ComplexMatrix4& T, const ComplexMatrix4& P,
                                         const ComplexMatrix4& Pinv, double imagZero);
+
+// A pair seenAsNoise becomes the negative real eigenvalue its basis describes: T's diagonal
+// at i and i + 1 loses its imaginary parts, so that the pair is rotated in its plane.
+void TreatAsNegativeReal(const NearNegativePlane& n, ComplexMatrix4& T);
 
 // The pair's u-th power in its real frame, row-major 2x2.
 struct RealBlock2 {

@@ -77,8 +77,9 @@ void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
     return;
   }
   DecoupleBlocksKeepingPair(d.T, d.Pinv, d.P, d.linkScale, d.imagZero, d.pair);
-  d.plane = FindNegativePlane(d.T, d.P, d.imagZero);
   d.nearPlane = FindNearNegativePlane(d.T, d.P, d.Pinv, d.imagZero);
+  if (d.nearPlane.seenAsNoise) TreatAsNegativeReal(d.nearPlane, d.T);
+  d.plane = FindNegativePlane(d.T, d.P, d.imagZero);
 }
 
 Affine64 RaiseCore(const PowerDecomposition& d, double u) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/affine_power.h"
+#include "engine/power_facade.h"
 #include "exact_turns.h"
 #include "power_reference.h"
 
