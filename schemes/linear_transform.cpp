@@ -1,36 +1,26 @@
 #include "schemes/linear_transform.h"
 
-#include <new>
-
 #include "schemes/entrywise_blend.h"
 #include "schemes/power_cache.h"
 
 LinearTransform::~LinearTransform() {
-  segments.Free();
   blendsEntrywise.Free();
 }
 
-MatrixKeyControl* LinearTransform::NewOfSameClass(int loading) {
-  return new (std::nothrow) LinearTransform(loading);
-}
-
-int LinearTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) {
-  auto* to = dynamic_cast<LinearTransform*>(target);
-  auto* from = dynamic_cast<LinearTransform*>(source);
-  if (!to || !from) return -1;
-  to->blendsEntrywise.CopyFrom(from->blendsEntrywise);
-  return to->segments.CopyFrom(from->segments);
+int LinearTransform::CopySchemeTables(const LinearTransform& from) {
+  blendsEntrywise.CopyFrom(from.blendsEntrywise);
+  return SchemeControl::CopySchemeTables(from);
 }
 
 int LinearTransform::InsertSegment(int index) {
   const bool entrywise = false;
   blendsEntrywise.Insert(index, 1, &entrywise);
-  return InsertSegmentEntry(segments, index);
+  return SchemeControl::InsertSegment(index);
 }
 
 int LinearTransform::DeleteSegment(int index) {
   blendsEntrywise.Delete(index, 1);
-  return DeleteSegmentEntry(segments, index);
+  return SchemeControl::DeleteSegment(index);
 }
 
 void LinearTransform::ComputeSegment(int i) {

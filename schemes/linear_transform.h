@@ -2,26 +2,20 @@
 
 #include <memory>
 
-#include "controller/matrix_key_control.h"
 #include "schemes/power_cache.h"
-#include "schemes/segment_table.h"
+#include "schemes/scheme_control.h"
 
 // "Linear Transform": between two keys the value moves along the matrix power path
 // M_i * (Inverse(M_i) * M_i+1)^u, u growing in proportion to time; a segment with a singular
 // key at either end, which has no such path, blends its keys entrywise.
-class LinearTransform : public MatrixKeyControl {
+class LinearTransform : public SchemeControl<LinearTransform> {
  public:
   static constexpr const char* kClassName = "Linear Transform";
   static constexpr Class_ID kClassID{0x0a562ca3, 0x6fca2bdf};
 
-  explicit LinearTransform(int loading) : MatrixKeyControl(loading) {}
+  explicit LinearTransform(int loading) : SchemeControl(loading) {}
   ~LinearTransform() override;
 
-  void ClassDisplayName(CStr& name) override { name = kClassName; }
-  Class_ID ClassID() override { return kClassID; }
-
-  MatrixKeyControl* NewOfSameClass(int loading) override;
-  int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) override;
   int InsertSegment(int index) override;
   int DeleteSegment(int index) override;
   Matrix3 EvalSegment(int segment, double seconds) override;
@@ -29,17 +23,19 @@ class LinearTransform : public MatrixKeyControl {
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
 
-  // Entry i: the segment step Inverse(M_i) * M_i+1; the last key's entry is never used.
-  SegmentTable segments;
+  // segments, entry i: the segment step Inverse(M_i) * M_i+1; the last key's is never used.
   // Entry i: whether segment i touches a singular key and so blends entrywise; index-aligned
   // with `segments`, false until the segment is computed.
   Tab<bool> blendsEntrywise;
+
+ protected:
+  int CopySchemeTables(const LinearTransform& from) override;
 
  private:
   // Segment i's step raised to u, through the decompositions kept for playback.
   Matrix3 RaiseStep(int i, double u);
   // Playback raises one segment's step at a time and the two ends' beyond the keys; four
-  // decompositions (about 3.5 KB) hold them. Made on the first evaluation, so clones and undo
+  // decompositions (about 4.5 KB) hold them. Made on the first evaluation, so clones and undo
   // copies start without.
   static constexpr int kKeptSteps = 4;
   std::unique_ptr<PowerCache<kKeptSteps>> steps_;

@@ -16,21 +16,6 @@ int Handedness(const Matrix3& m) {
 
 }  // namespace
 
-SmoothTransform::~SmoothTransform() {
-  segments.Free();
-}
-
-MatrixKeyControl* SmoothTransform::NewOfSameClass(int loading) {
-  return new (std::nothrow) SmoothTransform(loading);
-}
-
-int SmoothTransform::CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) {
-  auto* to = dynamic_cast<SmoothTransform*>(target);
-  auto* from = dynamic_cast<SmoothTransform*>(source);
-  if (!to || !from) return -1;
-  return to->segments.CopyFrom(from->segments);
-}
-
 void SmoothTransform::ComputeSegment(int i) {
   const int count = keys.Count();
   if (i < 0 || i >= count) return;
@@ -143,18 +128,6 @@ SegmentBlend& SmoothTransform::Kept::BlendFor(const SegmentInputs& in) {
   newest = (newest + 1) % kKeptBlends;
   blends[newest].Make(in, velocities);
   return blends[newest];
-}
-
-BlendPath SmoothTransform::SegmentBlendPath(int i) const {
-  VelocityPowers velocities;
-  return SegmentBlend::Decide(InputsOf(i), velocities);
-}
-
-Matrix3 SmoothTransform::EvalSegmentOn(BlendPath path, int i, double s) const {
-  VelocityPowers velocities;
-  SegmentBlend blend;
-  blend.MakeOn(path, InputsOf(i), velocities);
-  return blend.At(s, velocities);
 }
 
 Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {

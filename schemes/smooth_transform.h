@@ -2,43 +2,32 @@
 
 #include <memory>
 
-#include "controller/matrix_key_control.h"
-#include "schemes/segment_table.h"
+#include "schemes/scheme_control.h"
 #include "schemes/smooth_blend.h"
 
 // "Smooth Transform": every key gets a velocity from itself and its neighbours; inside a
 // segment the two end keys, each carried along by the other key's velocity, are blended
 // with trigonometric weights, so the path passes every key with matching rates.
-class SmoothTransform : public MatrixKeyControl {
+class SmoothTransform : public SchemeControl<SmoothTransform> {
  public:
   static constexpr const char* kClassName = "Smooth Transform";
   static constexpr Class_ID kClassID{0x6d375c8d, 0x09150cd0};
 
-  explicit SmoothTransform(int loading) : MatrixKeyControl(loading) {}
-  ~SmoothTransform() override;
+  explicit SmoothTransform(int loading) : SchemeControl(loading) {}
 
-  void ClassDisplayName(CStr& name) override { name = kClassName; }
-  Class_ID ClassID() override { return kClassID; }
-
-  MatrixKeyControl* NewOfSameClass(int loading) override;
-  int CopySegments(MatrixKeyControl* target, MatrixKeyControl* source) override;
-  int InsertSegment(int index) override { return InsertSegmentEntry(segments, index); }
-  int DeleteSegment(int index) override { return DeleteSegmentEntry(segments, index); }
   Matrix3 EvalSegment(int segment, double seconds) override;
   void ComputeSegment(int index) override;
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
 
   using BlendPath = ::BlendPath;
-  // The path segment i takes; decided once per segment.
-  BlendPath SegmentBlendPath(int i) const;
-  // Segment i at s seconds along the given path, whatever the decision would be.
-  Matrix3 EvalSegmentOn(BlendPath path, int i, double s) const;
 
-  // Entry i: the velocity V_i of key i (acting on the right for even i, on the left for odd).
-  SegmentTable segments;
+  // segments, entry i: the velocity V_i of key i (acting on the right for even i, on the
+  // left for odd).
 
  private:
+  friend struct SmoothTransformTesting;
+
   // Key i's velocity from its neighbours; also writes its duration when a key follows.
   Matrix3 KeyVelocity(int i);
   Matrix3 ThreePointVelocity(int i, double d0, double d1);

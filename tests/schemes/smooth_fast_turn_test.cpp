@@ -13,6 +13,7 @@
 #include "engine/power_facade.h"
 #include "schemes/smooth_test_keys.h"
 #include "schemes/smooth_transform.h"
+#include "schemes/testing.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ double Largest(const Matrix3& m) {
 
 // The segment's value at `ticks` after its start key, on the given path.
 Matrix3 At(const SmoothTransform& c, Path path, int i, double ticks) {
-  return c.EvalSegmentOn(path, i, ticks / kTicksPerSecond);
+  return SmoothTransformTesting::EvalSegmentOn(c, path, i, ticks / kTicksPerSecond);
 }
 
 // The one-sided limit at a key from three ticks beside it, by quadratic extrapolation, and
@@ -61,7 +62,7 @@ SegmentMiss MissesOf(const SmoothTransform& c, Path path, int i) {
 }
 
 SmoothTransform::BlendPath DecidedPath(const SmoothTransform& c, int i) {
-  return c.SegmentBlendPath(i);
+  return SmoothTransformTesting::SegmentBlendPath(c, i);
 }
 
 KeySet FromRows(const std::vector<std::pair<TimeValue, std::vector<float>>>& rows) {
