@@ -62,7 +62,13 @@ void Animatable::AddKeyAtTime(TimeValue, uint32_t) {}
 int Animatable::HitTestKeys(TrackHitTab&, const Box2&, const Rect&, float, int, uint32_t) {
   return 1;
 }
-int Animatable::DrawKeys(void*, HDC, const Rect&, const Rect&, float, int, uint32_t) { return 1; }
+int Animatable::DrawKeys(void*, HDC, const Rect&, const Rect&, float, int, uint32_t) {
+  return 1;
+}
 void Animatable::MouseCycleCompleted(TimeValue) {}
-IOResult Animatable::Save(ISave*) { return IO_OK; }
-IOResult Animatable::Load(ILoad*) { return IO_OK; }
+IOResult Animatable::Save(ISave*) {
+  return IO_OK;
+}
+IOResult Animatable::Load(ILoad*) {
+  return IO_OK;
+}

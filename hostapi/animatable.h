@@ -67,8 +67,8 @@ class HOST_API Animatable {
   virtual void DuplicateSelectedKeys(int offset);
   virtual void AddKeyAtTime(TimeValue t, uint32_t flags);
   // Track view: hits of the keys whose dots lie in hitRect, and drawing of the dots.
-  virtual int HitTestKeys(TrackHitTab& hits, const Box2& hitRect, const Rect& trackRect,
-                          float zoom, int scroll, uint32_t flags);
+  virtual int HitTestKeys(TrackHitTab& hits, const Box2& hitRect, const Rect& trackRect, float zoom,
+                          int scroll, uint32_t flags);
   virtual int DrawKeys(void* unused, HDC dc, const Rect& trackRect, const Rect& paintRect,
                        float zoom, int scroll, uint32_t flags);
   virtual void MouseCycleCompleted(TimeValue t);

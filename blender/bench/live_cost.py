@@ -5,7 +5,6 @@
 #
 # Needs the add-on installed (blender/install_addon.py).
 
-import math
 import sys
 import time
 

@@ -10,7 +10,6 @@ TEST_F(LibraryExports, DescribeTheLibrary) {
   EXPECT_STREQ(library->Description(), "Generic Affine Matrix oriented Transform Controllers");
   EXPECT_EQ(library->NumberClasses(), 2);
   EXPECT_EQ(library->Version(), 0x09C40500ul);
-  EXPECT_EQ(library->Version(), 163841280ul);
 }
 
 TEST_F(LibraryExports, HandOutTwoDistinctDescriptorsAndNothingBeyond) {
