@@ -2,21 +2,19 @@
 
 #include <cmath>
 
+#include "affine/affine64.h"
+
 namespace {
 
-// A double-precision working copy, so that products and inverses round once, on store.
-struct Affine {
-  double m[4][3];
-};
-
-Affine Widen(const Matrix3& a) {
-  Affine w;
+// Products and inverses are formed in double and round once, on store.
+Affine64 Widen(const Matrix3& a) {
+  Affine64 w;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 3; ++c) w.m[r][c] = a.m[r][c];
   return w;
 }
 
-Matrix3 Narrow(const Affine& w, uint32_t flags) {
+Matrix3 Narrow(const Affine64& w, uint32_t flags) {
   Matrix3 out;
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 3; ++c) out.m[r][c] = static_cast<float>(w.m[r][c]);
@@ -69,43 +67,12 @@ Matrix3& Matrix3::operator*=(const Matrix3& right) {
 }
 
 Matrix3 operator*(const Matrix3& a, const Matrix3& b) {
-  const Affine x = Widen(a);
-  const Affine y = Widen(b);
-  Affine p;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      double sum = x.m[r][0] * y.m[0][c] + x.m[r][1] * y.m[1][c] + x.m[r][2] * y.m[2][c];
-      if (r == 3) sum += y.m[3][c];
-      p.m[r][c] = sum;
-    }
-  }
   // A part is the identity in the product when it is in both factors.
-  return Narrow(p, a.flags & b.flags & Matrix3::IDENT_BITS);
+  return Narrow(Widen(a) * Widen(b), a.flags & b.flags & Matrix3::IDENT_BITS);
 }
 
 Matrix3 Inverse(const Matrix3& m) {
-  const Affine a = Widen(m);
-  const double(*l)[3] = a.m;
-  Affine inv;
-  // Adjugate of the linear part, transposed into place.
-  inv.m[0][0] = l[1][1] * l[2][2] - l[1][2] * l[2][1];
-  inv.m[0][1] = l[0][2] * l[2][1] - l[0][1] * l[2][2];
-  inv.m[0][2] = l[0][1] * l[1][2] - l[0][2] * l[1][1];
-  inv.m[1][0] = l[1][2] * l[2][0] - l[1][0] * l[2][2];
-  inv.m[1][1] = l[0][0] * l[2][2] - l[0][2] * l[2][0];
-  inv.m[1][2] = l[0][2] * l[1][0] - l[0][0] * l[1][2];
-  inv.m[2][0] = l[1][0] * l[2][1] - l[1][1] * l[2][0];
-  inv.m[2][1] = l[0][1] * l[2][0] - l[0][0] * l[2][1];
-  inv.m[2][2] = l[0][0] * l[1][1] - l[0][1] * l[1][0];
-  const double det = l[0][0] * inv.m[0][0] + l[0][1] * inv.m[1][0] + l[0][2] * inv.m[2][0];
-  // A singular matrix yields infinities and NaN, as a division by zero does.
-  const double scale = 1.0 / det;
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) inv.m[r][c] *= scale;
-  for (int c = 0; c < 3; ++c) {
-    inv.m[3][c] = -(a.m[3][0] * inv.m[0][c] + a.m[3][1] * inv.m[1][c] + a.m[3][2] * inv.m[2][c]);
-  }
-  return Narrow(inv, m.flags & Matrix3::IDENT_BITS);
+  return Narrow(Inverse(Widen(m)), m.flags & Matrix3::IDENT_BITS);
 }
 
 Matrix3 TransMatrix(const Point3& offset) {
