@@ -53,20 +53,6 @@ bool ResolveRange(const ExportSettings& settings, int ticksPerFrame,
   return true;
 }
 
-bool ChooseNodes(const LiveScene& scene, const std::vector<std::string>& names,
-                 std::vector<const LiveScene::Node*>& chosen, std::string& missing) {
-  for (const LiveScene::Node& node : scene.Nodes())
-    if (names.empty() || std::find(names.begin(), names.end(), node.name) != names.end())
-      chosen.push_back(&node);
-  for (const std::string& name : names) {
-    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
-      missing = name;
-      return false;
-    }
-  }
-  return true;
-}
-
 std::vector<int64_t> KeyTimes(const std::vector<const LiveScene::Node*>& nodes) {
   std::vector<int64_t> times;
   for (const LiveScene::Node* node : nodes)
@@ -81,11 +67,7 @@ std::vector<int64_t> KeyTimes(const std::vector<const LiveScene::Node*>& nodes) 
 bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDocument& document,
                  ExportSummary& summary, std::string& error) {
   std::vector<const LiveScene::Node*> nodes;
-  std::string missing;
-  if (!ChooseNodes(scene, settings.nodes, nodes, missing)) {
-    error = "no node named \"" + missing + "\"";
-    return false;
-  }
+  if (!scene.FindNodes(settings.nodes, nodes, error)) return false;
   const std::vector<int64_t> keys = KeyTimes(nodes);
   int64_t step = 1;
   if (!ResolveRange(settings, scene.TicksPerFrame(), keys, summary, step, error)) return false;

@@ -165,16 +165,9 @@ int RunEval(const EvalOptions& options) {
     return 2;
   }
   std::vector<const LiveScene::Node*> chosen;
-  for (const LiveScene::Node& node : scene.Nodes())
-    if (options.nodes.empty() ||
-        std::find(options.nodes.begin(), options.nodes.end(), node.name) != options.nodes.end())
-      chosen.push_back(&node);
-  for (const std::string& name : options.nodes) {
-    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
-      std::fprintf(stderr, "xfhost eval: %s: no node named \"%s\"\n", options.scene.c_str(),
-                   name.c_str());
-      return 2;
-    }
+  if (!scene.FindNodes(options.nodes, chosen, error)) {
+    std::fprintf(stderr, "xfhost eval: %s: %s\n", options.scene.c_str(), error.c_str());
+    return 2;
   }
   TimeRange times;
   if (!options.range.empty() && !ParseRange(options.range, times, error)) {

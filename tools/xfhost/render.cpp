@@ -195,18 +195,10 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   gdi::ResetRecording();
 }
 
-std::vector<NodeTrack> Sampled(const LiveScene& scene, const RenderOptions& options,
-                               TimeValue start, TimeValue end, std::string& error) {
+std::vector<NodeTrack> Sampled(const std::vector<const LiveScene::Node*>& nodes, TimeValue start,
+                               TimeValue end) {
   std::vector<NodeTrack> tracks;
-  for (const LiveScene::Node& node : scene.Nodes()) {
-    if (!options.nodes.empty() &&
-        std::find(options.nodes.begin(), options.nodes.end(), node.name) == options.nodes.end())
-      continue;
-    tracks.push_back({&node, {}});
-  }
-  for (const std::string& name : options.nodes)
-    if (std::none_of(tracks.begin(), tracks.end(), [&](auto& t) { return t.node->name == name; }))
-      error = "no node named \"" + name + "\"";
+  for (const LiveScene::Node* node : nodes) tracks.push_back({node, {}});
   const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 36);
   for (NodeTrack& track : tracks) {
     Control& c = *track.node->controller;
@@ -272,14 +264,13 @@ bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::stri
     error = options.output + ": expected a file name ending in .png or .svg";
     return false;
   }
+  std::vector<const LiveScene::Node*> nodes;
+  if (!scene.FindNodes(options.nodes, nodes, error)) return false;
   TimeValue start = options.start, end = options.end;
   if (!options.hasRange) {
     Interval range = NEVER;
-    for (const LiveScene::Node& node : scene.Nodes()) {
-      if (!options.nodes.empty() &&
-          std::find(options.nodes.begin(), options.nodes.end(), node.name) == options.nodes.end())
-        continue;
-      const Interval keys = LiveScene::KeyRange(*node.controller);
+    for (const LiveScene::Node* node : nodes) {
+      const Interval keys = LiveScene::KeyRange(*node->controller);
       if (keys.Empty()) continue;
       range = range.Empty() ? keys
                             : Interval(std::min(range.Start(), keys.Start()),
@@ -288,8 +279,7 @@ bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::stri
     start = range.Empty() ? 0 : range.Start();
     end = range.Empty() ? 0 : range.End();
   }
-  const std::vector<NodeTrack> tracks = Sampled(scene, options, start, end, error);
-  if (!error.empty()) return false;
+  const std::vector<NodeTrack> tracks = Sampled(nodes, start, end);
   // Drawn into memory and written like every other output, so that a failed write says why.
   std::vector<uint8_t> bytes;
   cairo_surface_t* surface =
