@@ -11,8 +11,8 @@
 #include "python/arguments.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "render/render_scene.h"
 #include "scene/scene_io.h"
-#include "tools/xfhost/render.h"
 
 namespace {
 
@@ -115,13 +115,10 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
   options.height = int(IntegerArgument(wh[1], "size[1]"));
   if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
     throw py::value_error("size: expected 64 to 8192 pixels each way");
+  std::vector<uint8_t> bytes;
   std::string error;
-  if (!RenderScene(scene->live, options, error)) {
-    if (error.find(": cannot ") != std::string::npos &&
-        error.find("cannot draw") == std::string::npos)
-      RaiseOSError(error);
-    throw py::value_error(error);
-  }
+  if (!RenderScene(scene->live, options, bytes, error)) throw py::value_error(error);
+  if (!WriteFileAtomically(options.output, bytes, error)) RaiseOSError(error);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "hostapi/scene_file.h"
+#include "render/render_scene.h"
 #include "scene/demo_scene.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/output_file.h"
-#include "tools/xfhost/render.h"
 
 namespace {
 
@@ -100,9 +100,13 @@ int RunDemo(const DemoOptions& options) {
     RenderOptions render;
     render.output = (out / picture.file).string();
     render.nodes = picture.nodes;
-    if (!RenderScene(scene, render, error)) {
+    if (!RenderScene(scene, render, bytes, error)) {
       std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
       return 1;
+    }
+    if (!WriteOutput(render.output, bytes, error)) {
+      std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+      return kWriteFailureStatus;
     }
   }
   std::printf(

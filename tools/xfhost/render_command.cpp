@@ -1,10 +1,11 @@
 #include <cstdio>
 #include <string>
 
+#include "render/render_scene.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
-#include "tools/xfhost/render.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -71,10 +72,15 @@ int RunRender(RenderCommandOptions& options) {
   if (!module) return 2;
   LiveScene scene(*module);
   std::string error;
+  std::vector<uint8_t> bytes;
   if (!LoadScene(options.scene, scene, error) || !InTicks(options, scene.TicksPerFrame(), error) ||
-      !RenderScene(scene, options.render, error)) {
+      !RenderScene(scene, options.render, bytes, error)) {
     std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
     return 2;
+  }
+  if (!WriteOutput(options.render.output, bytes, error)) {
+    std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
+    return kWriteFailureStatus;
   }
   return 0;
 }

@@ -1,20 +1,9 @@
-#include "tools/xfhost/render.h"
-
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <unistd.h>
+#include "render/motion_drawing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
 
 #include "hostapi/gdi_recorder.h"
-#include "scene/scene_io.h"
-#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -67,17 +56,6 @@ const Vec3 kCorners[8] = {{-.5, -.5, -.5}, {.5, -.5, -.5}, {.5, .5, -.5}, {-.5, 
                           {-.5, -.5, .5},  {.5, -.5, .5},  {.5, .5, .5},  {-.5, .5, .5}};
 const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                            {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-
-struct Sample {
-  TimeValue time;
-  Matrix3 value;
-  bool key;
-};
-
-struct NodeTrack {
-  const LiveScene::Node* node;
-  std::vector<Sample> samples;
-};
 
 // Maps scene units to pixels of the view area so that every drawn point fits.
 struct Fit {
@@ -195,35 +173,18 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   gdi::ResetRecording();
 }
 
-std::vector<NodeTrack> Sampled(const std::vector<const LiveScene::Node*>& nodes, TimeValue start,
-                               TimeValue end) {
-  std::vector<NodeTrack> tracks;
-  for (const LiveScene::Node* node : nodes) tracks.push_back({node, {}});
-  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 36);
-  for (NodeTrack& track : tracks) {
-    Control& c = *track.node->controller;
-    for (int64_t t = start; t <= end; t += step)
-      track.samples.push_back({TimeValue(t), LiveScene::Evaluate(c, TimeValue(t)), false});
-    for (int k = 0; k < c.KeyCount(); ++k) {
-      const TimeValue t = c.KeyTimeAt(k);
-      if (t >= start && t <= end) track.samples.push_back({t, LiveScene::Evaluate(c, t), true});
-    }
-    std::stable_sort(track.samples.begin(), track.samples.end(),
-                     [](const Sample& a, const Sample& b) { return a.time < b.time; });
-  }
-  return tracks;
-}
+}  // namespace
 
-void Draw(cairo_t* cr, const std::vector<NodeTrack>& tracks, const RenderOptions& options,
-          TimeValue start, TimeValue end) {
+void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, const std::string& viewName,
+                int width, int height, TimeValue start, TimeValue end) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 13);
   const int strips = int(tracks.size()) * kStripHeight;
-  const View view = ViewNamed(options.view);
-  const Fit fit = FitAll(tracks, view, kMargin, kMargin, options.width - 2 * kMargin,
-                         options.height - 3 * kMargin - strips);
+  const View view = ViewNamed(viewName);
+  const Fit fit =
+      FitAll(tracks, view, kMargin, kMargin, width - 2 * kMargin, height - 3 * kMargin - strips);
   for (size_t n = 0; n < tracks.size(); ++n) {
     const Color color = kNodeColors[n % 4];
     const size_t count = tracks[n].samples.size();
@@ -234,70 +195,7 @@ void Draw(cairo_t* cr, const std::vector<NodeTrack>& tracks, const RenderOptions
     }
     DrawPath(cr, fit, view, tracks[n], color);
   }
-  int top = options.height - kMargin - strips;
+  int top = height - kMargin - strips;
   for (size_t n = 0; n < tracks.size(); ++n, top += kStripHeight)
-    DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, options.width, start, end);
-}
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
-  bytes->insert(bytes->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
-// The text of the strips loads fonts through the font library, which keeps them to the end of
-// the process; releasing them at exit keeps leak checkers quiet about memory that is not ours.
-static void ReleaseFontsAtExit() {
-  static const bool registered = std::atexit([] {
-                                   cairo_debug_reset_static_data();
-                                   FcFini();
-                                 }) == 0;
-  (void)registered;
-}
-
-bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::string& error) {
-  ReleaseFontsAtExit();
-  const std::string extension = LowerExtension(options.output);
-  if (extension != ".png" && extension != ".svg") {
-    error = options.output + ": expected a file name ending in .png or .svg";
-    return false;
-  }
-  std::vector<const LiveScene::Node*> nodes;
-  if (!scene.FindNodes(options.nodes, nodes, error)) return false;
-  TimeValue start = options.start, end = options.end;
-  if (!options.hasRange) {
-    Interval range = NEVER;
-    for (const LiveScene::Node* node : nodes) {
-      const Interval keys = LiveScene::KeyRange(*node->controller);
-      if (keys.Empty()) continue;
-      range = range.Empty() ? keys
-                            : Interval(std::min(range.Start(), keys.Start()),
-                                       std::max(range.End(), keys.End()));
-    }
-    start = range.Empty() ? 0 : range.Start();
-    end = range.Empty() ? 0 : range.End();
-  }
-  const std::vector<NodeTrack> tracks = Sampled(nodes, start, end);
-  // Drawn into memory and written like every other output, so that a failed write says why.
-  std::vector<uint8_t> bytes;
-  cairo_surface_t* surface =
-      extension == ".svg"
-          ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, options.width, options.height)
-          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
-  cairo_t* cr = cairo_create(surface);
-  Draw(cr, tracks, options, start, end);
-  cairo_destroy(cr);
-  cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (extension == ".png") status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = options.output + ": cannot draw the picture: " + cairo_status_to_string(status);
-    return false;
-  }
-  return WriteOutput(options.output, bytes, error);
-  return true;
+    DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, width, start, end);
 }
