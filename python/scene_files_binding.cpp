@@ -3,6 +3,8 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,35 +92,46 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
 }
 
+// A failure of the drawing library is neither bad input nor a file that cannot be written.
+[[noreturn]] void RaiseRenderError(const std::string& path, const render::RenderError& error) {
+  if (error.kind == render::RenderFailure::kCannotDraw)
+    throw std::runtime_error(path + ": " + error.message);
+  throw py::value_error(error.message);
+}
+
 void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
             py::handle range, bool frames, const std::string& view, py::handle size) {
-  RenderOptions options;
-  options.output = PathArgument(pathArgument, "path").string();
-  options.nodes = NodeNames(nodes);
+  render::PictureSettings settings;
+  const std::string path = PathArgument(pathArgument, "path").string();
+  settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
   if (Range(range, start, end)) {
     const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
     if (start * unit < INT32_MIN || end * unit > INT32_MAX)
       throw py::value_error("range: outside the 32-bit ticks");
-    options.hasRange = true;
-    options.start = TimeValue(start * unit);
-    options.end = TimeValue(end * unit);
+    settings.hasRange = true;
+    settings.start = TimeValue(start * unit);
+    settings.end = TimeValue(end * unit);
   }
-  if (view != "iso" && view != "top" && view != "front" && view != "side")
+  if (!render::ViewNamed(view, settings.view))
     throw py::value_error("view: expected \"iso\", \"top\", \"front\" or \"side\", got \"" + view +
                           "\"");
-  options.view = view;
   const py::sequence wh = py::reinterpret_borrow<py::sequence>(size);
   if (!PySequence_Check(size.ptr()) || py::len(size) != 2)
     WrongType("size", "a pair (width, height) of integers", size);
-  options.width = int(IntegerArgument(wh[0], "size[0]"));
-  options.height = int(IntegerArgument(wh[1], "size[1]"));
-  if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
-    throw py::value_error("size: expected 64 to 8192 pixels each way");
-  std::vector<uint8_t> bytes;
+  settings.width = int(IntegerArgument(wh[0], "size[0]"));
+  settings.height = int(IntegerArgument(wh[1], "size[1]"));
+  if (std::min(settings.width, settings.height) < render::kMinPictureSide ||
+      std::max(settings.width, settings.height) > render::kMaxPictureSide)
+    throw py::value_error("size: expected " + std::to_string(render::kMinPictureSide) + " to " +
+                          std::to_string(render::kMaxPictureSide) + " pixels each way");
   std::string error;
-  if (!RenderScene(scene->live, options, bytes, error)) throw py::value_error(error);
-  if (!WriteFileAtomically(options.output, bytes, error)) RaiseOSError(error);
+  if (!render::PictureFormatOf(path, settings.format, error)) throw py::value_error(error);
+  std::vector<uint8_t> bytes;
+  render::RenderError failure;
+  if (!render::RenderPicture(scene->live, settings, bytes, failure))
+    RaiseRenderError(path, failure);
+  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
 }
 
 }  // namespace
@@ -152,5 +165,6 @@ Draw the motion to a picture (.png or .svg, atomically), as `xfhost render`
 does: a cube with its axes along the path, keys emphasised, and each node's
 track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
 range by default). view: iso, top, front or side. Raises ValueError for bad
-options and OSError when the file cannot be written.)");
+options, OSError when the file cannot be written and RuntimeError when the
+drawing library fails.)");
 }

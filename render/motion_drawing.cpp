@@ -5,6 +5,7 @@
 
 #include "hostapi/gdi_recorder.h"
 
+namespace render {
 namespace {
 
 constexpr int kStripHeight = 28;
@@ -29,15 +30,22 @@ Vec3 Transform(const Matrix3& m, const Vec3& p) {
   return out;
 }
 
-// Orthographic views: screen x, screen y (up) and depth from a scene point.
-struct View {
+// An orthographic view: the scene directions of screen x and screen y (up).
+struct ScreenAxes {
   Vec3 right, up;
 };
 
-View ViewNamed(const std::string& name) {
-  if (name == "top") return {{1, 0, 0}, {0, 1, 0}};
-  if (name == "front") return {{1, 0, 0}, {0, 0, 1}};
-  if (name == "side") return {{0, 1, 0}, {0, 0, 1}};
+ScreenAxes AxesOf(View view) {
+  switch (view) {
+    case View::kTop:
+      return {{1, 0, 0}, {0, 1, 0}};
+    case View::kFront:
+      return {{1, 0, 0}, {0, 0, 1}};
+    case View::kSide:
+      return {{0, 1, 0}, {0, 0, 1}};
+    case View::kIso:
+      break;
+  }
   const double s = std::sqrt(0.5), k = 1.0 / std::sqrt(6.0);
   return {{s, s, 0}, {-k, k, 2 * k}};  // isometric, z up
 }
@@ -46,7 +54,7 @@ struct Point2 {
   double x, y;
 };
 
-Point2 Project(const View& v, const Vec3& p) {
+Point2 Project(const ScreenAxes& v, const Vec3& p) {
   return {p.x * v.right.x + p.y * v.right.y + p.z * v.right.z,
           p.x * v.up.x + p.y * v.up.y + p.z * v.up.z};
 }
@@ -65,13 +73,13 @@ struct Fit {
   }
 };
 
-Fit FitAll(const std::vector<NodeTrack>& tracks, const View& view, double x0, double y0, double w,
-           double h) {
+Fit FitAll(const std::vector<NodeTrack>& tracks, const ScreenAxes& axes, double x0, double y0,
+           double w, double h) {
   double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   for (const NodeTrack& t : tracks)
     for (const Sample& s : t.samples)
       for (const Vec3& c : kCorners) {
-        const Point2 p = Project(view, Transform(s.value, c));
+        const Point2 p = Project(axes, Transform(s.value, c));
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -92,30 +100,30 @@ void Line(cairo_t* cr, const Point2& a, const Point2& b) {
   cairo_stroke(cr);
 }
 
-void DrawCube(cairo_t* cr, const Fit& fit, const View& view, const Matrix3& m, const Color& color,
-              double alpha, bool key) {
+void DrawCube(cairo_t* cr, const Fit& fit, const ScreenAxes& axes, const Matrix3& m,
+              const Color& color, double alpha, bool key) {
   Point2 p[8];
-  for (int i = 0; i < 8; ++i) p[i] = fit(Project(view, Transform(m, kCorners[i])));
+  for (int i = 0; i < 8; ++i) p[i] = fit(Project(axes, Transform(m, kCorners[i])));
   cairo_set_line_width(cr, key ? 2.0 : 1.0);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
   for (const auto& e : kEdges) Line(cr, p[e[0]], p[e[1]]);
   if (!key) return;
-  const Point2 origin = fit(Project(view, Transform(m, {0, 0, 0})));
+  const Point2 origin = fit(Project(axes, Transform(m, {0, 0, 0})));
   const Vec3 tips[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   cairo_set_line_width(cr, 2.5);
   for (int a = 0; a < 3; ++a) {
     cairo_set_source_rgb(cr, kAxisColors[a].r, kAxisColors[a].g, kAxisColors[a].b);
-    Line(cr, origin, fit(Project(view, Transform(m, tips[a]))));
+    Line(cr, origin, fit(Project(axes, Transform(m, tips[a]))));
   }
 }
 
-void DrawPath(cairo_t* cr, const Fit& fit, const View& view, const NodeTrack& track,
+void DrawPath(cairo_t* cr, const Fit& fit, const ScreenAxes& axes, const NodeTrack& track,
               const Color& color) {
   cairo_set_source_rgba(cr, color.r, color.g, color.b, 0.9);
   cairo_set_line_width(cr, 1.5);
   bool started = false;
   for (const Sample& s : track.samples) {
-    const Point2 p = fit(Project(view, Transform(s.value, {0, 0, 0})));
+    const Point2 p = fit(Project(axes, Transform(s.value, {0, 0, 0})));
     if (!std::isfinite(p.x + p.y)) continue;
     started ? cairo_line_to(cr, p.x, p.y) : cairo_move_to(cr, p.x, p.y);
     started = true;
@@ -175,27 +183,29 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
 
 }  // namespace
 
-void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, const std::string& viewName,
-                int width, int height, TimeValue start, TimeValue end) {
+void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, View view, int width, int height,
+                TimeValue start, TimeValue end) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 13);
   const int strips = int(tracks.size()) * kStripHeight;
-  const View view = ViewNamed(viewName);
+  const ScreenAxes axes = AxesOf(view);
   const Fit fit =
-      FitAll(tracks, view, kMargin, kMargin, width - 2 * kMargin, height - 3 * kMargin - strips);
+      FitAll(tracks, axes, kMargin, kMargin, width - 2 * kMargin, height - 3 * kMargin - strips);
   for (size_t n = 0; n < tracks.size(); ++n) {
     const Color color = kNodeColors[n % 4];
     const size_t count = tracks[n].samples.size();
     for (size_t i = 0; i < count; ++i) {
       const Sample& s = tracks[n].samples[i];
       const double fade = 0.08 + 0.35 * double(i) / double(std::max<size_t>(1, count - 1));
-      DrawCube(cr, fit, view, s.value, color, s.key ? 1.0 : fade, s.key);
+      DrawCube(cr, fit, axes, s.value, color, s.key ? 1.0 : fade, s.key);
     }
-    DrawPath(cr, fit, view, tracks[n], color);
+    DrawPath(cr, fit, axes, tracks[n], color);
   }
   int top = height - kMargin - strips;
   for (size_t n = 0; n < tracks.size(); ++n, top += kStripHeight)
     DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, width, start, end);
 }
+
+}  // namespace render

@@ -2,10 +2,12 @@
 
 #include <cairo.h>
 
-#include <string>
 #include <vector>
 
+#include "render/render_scene.h"
 #include "scene/live_scene.h"
+
+namespace render {
 
 // One drawn instant of a node; a key is drawn emphasised, with its axes.
 struct Sample {
@@ -21,7 +23,9 @@ struct NodeTrack {
 };
 
 // Draws the tracks on a white width x height picture: each node's cube at its samples as a
-// fading trail seen from `viewName` (iso, top, front or side), the path of its origin, and
-// under them each node's track view strip from `start` to `end`.
-void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, const std::string& viewName,
-                int width, int height, TimeValue start, TimeValue end);
+// fading trail seen from `view`, the path of its origin, and under them each node's track view
+// strip from `start` to `end`.
+void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, View view, int width, int height,
+                TimeValue start, TimeValue end);
+
+}  // namespace render

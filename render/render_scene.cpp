@@ -10,6 +10,7 @@
 #include "render/motion_drawing.h"
 #include "scene/scene_io.h"
 
+namespace render {
 namespace {
 
 // The key range of the nodes together; [0, 0] when none has keys.
@@ -65,36 +66,62 @@ void ReleaseFontsAtExit() {
 
 }  // namespace
 
-bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::vector<uint8_t>& bytes,
-                 std::string& error) {
-  ReleaseFontsAtExit();
-  const std::string extension = LowerExtension(options.output);
+bool PictureFormatOf(const std::string& path, PictureFormat& format, std::string& error) {
+  const std::string extension = LowerExtension(path);
   if (extension != ".png" && extension != ".svg") {
-    error = options.output + ": expected a file name ending in .png or .svg";
+    error = path + ": expected a file name ending in .png or .svg";
     return false;
   }
+  format = extension == ".svg" ? PictureFormat::kSvg : PictureFormat::kPng;
+  return true;
+}
+
+bool ViewNamed(const std::string& name, View& view) {
+  const struct {
+    const char* name;
+    View view;
+  } kViews[] = {
+      {"iso", View::kIso}, {"top", View::kTop}, {"front", View::kFront}, {"side", View::kSide}};
+  for (const auto& known : kViews)
+    if (name == known.name) {
+      view = known.view;
+      return true;
+    }
+  return false;
+}
+
+bool RenderPicture(const LiveScene& scene, const PictureSettings& settings,
+                   std::vector<uint8_t>& bytes, RenderError& error) {
+  ReleaseFontsAtExit();
   std::vector<const LiveScene::Node*> nodes;
-  if (!scene.FindNodes(options.nodes, nodes, error)) return false;
-  TimeValue start = options.start, end = options.end;
-  if (!options.hasRange) KeyRangeOf(nodes, start, end);
+  if (!scene.FindNodes(settings.nodes, nodes, error.message)) {
+    error.kind = RenderFailure::kUnknownNode;
+    return false;
+  }
+  TimeValue start = settings.start, end = settings.end;
+  if (!settings.hasRange) KeyRangeOf(nodes, start, end);
   const std::vector<NodeTrack> tracks = Sampled(nodes, start, end);
   // Drawn into memory, so that the caller writes it like every other output.
   bytes.clear();
+  const bool svg = settings.format == PictureFormat::kSvg;
   cairo_surface_t* surface =
-      extension == ".svg"
-          ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, options.width, options.height)
-          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
+      svg ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, settings.width,
+                                                settings.height)
+          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, settings.width, settings.height);
   cairo_t* cr = cairo_create(surface);
-  DrawMotion(cr, tracks, options.view, options.width, options.height, start, end);
+  DrawMotion(cr, tracks, settings.view, settings.width, settings.height, start, end);
   cairo_destroy(cr);
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (extension == ".png") status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+  if (!svg) status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = options.output + ": cannot draw the picture: " + cairo_status_to_string(status);
+    error = {RenderFailure::kCannotDraw,
+             std::string("cannot draw the picture: ") + cairo_status_to_string(status)};
     return false;
   }
   return true;
 }
+
+}  // namespace render

@@ -93,18 +93,22 @@ int RunDemo(const DemoOptions& options) {
 
   struct Picture {
     const char* file;
+    render::PictureFormat format;
     std::vector<std::string> nodes;
   };
-  for (const Picture& picture : {Picture{"linear.png", {"linear"}},
-                                 Picture{"smooth.png", {"smooth"}}, Picture{"compare.svg", {}}}) {
-    RenderOptions render;
-    render.output = (out / picture.file).string();
-    render.nodes = picture.nodes;
-    if (!RenderScene(scene, render, bytes, error)) {
-      std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+  for (const Picture& picture : {Picture{"linear.png", render::PictureFormat::kPng, {"linear"}},
+                                 Picture{"smooth.png", render::PictureFormat::kPng, {"smooth"}},
+                                 Picture{"compare.svg", render::PictureFormat::kSvg, {}}}) {
+    render::PictureSettings settings;
+    settings.format = picture.format;
+    settings.nodes = picture.nodes;
+    render::RenderError failure;
+    const std::string path = (out / picture.file).string();
+    if (!render::RenderPicture(scene, settings, bytes, failure)) {
+      std::fprintf(stderr, "xfhost demo: %s: %s\n", path.c_str(), failure.message.c_str());
       return 1;
     }
-    if (!WriteOutput(render.output, bytes, error)) {
+    if (!WriteOutput(path, bytes, error)) {
       std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
       return kWriteFailureStatus;
     }
