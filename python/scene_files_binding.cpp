@@ -44,19 +44,17 @@ void Warn(const std::string& message) {
   if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
-void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
-                py::handle range, py::handle step, bool frames, bool shiftToZero,
-                const std::string& up, bool flat, bool strict, py::handle jobs) {
-  const std::string path = PathArgument(pathArgument, "path").string();
-  const std::string extension = LowerExtension(path);
-  if (extension != ".gltf" && extension != ".glb")
-    throw py::value_error(path + ": expected a file name ending in .gltf or .glb");
+// The arguments as the export takes them; ValueError or TypeError for one it cannot take.
+gltf_export::ExportSettings ExportSettingsOf(const std::string& path, py::handle nodes,
+                                             py::handle range, py::handle step, bool frames,
+                                             bool shiftToZero, const std::string& up, bool flat,
+                                             py::handle jobs) {
   if (up != "z" && up != "y")
     throw py::value_error("up: expected \"z\" or \"y\", got \"" + up + "\"");
   gltf_export::ExportSettings settings;
   settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
-  if (Range(range, start, end)) settings.range = std::to_string(start) + ":" + std::to_string(end);
+  if (Range(range, start, end)) settings.range = gltf_export::ExportRange{start, end};
   settings.step = step.is_none() ? 0 : IntegerArgument(step, "step");
   if (!step.is_none() && settings.step <= 0)
     throw py::value_error("step: expected a positive integer, got " +
@@ -67,16 +65,52 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   settings.up = up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
   settings.jobs = int(IntegerArgument(jobs, "jobs"));
   settings.animation = std::filesystem::path(path).stem().string();
-  settings.names = {"range", "step", "shift_to_zero=True"};
+  return settings;
+}
+
+// The export's refusal as a ValueError, with the arguments spelled as Python spells them.
+[[noreturn]] void RaiseExportError(const gltf_export::ExportSettings& settings, int ticksPerFrame,
+                                   const gltf_export::ExportError& error) {
+  using gltf_export::ExportFailure;
+  switch (error.kind) {
+    case ExportFailure::kRangeOutsideTicks:
+      throw py::value_error(
+          "range: (" + std::to_string(settings.range->first) + ", " +
+          std::to_string(settings.range->last) +
+          (settings.frames ? ") frames at " + std::to_string(ticksPerFrame) + " ticks per frame"
+                           : ") ticks") +
+          " are outside the 32-bit ticks");
+    case ExportFailure::kNegativeTime:
+      throw py::value_error(error.message +
+                            ": give shift_to_zero=True to start the animation at 0, or range "
+                            "with t0 >= 0");
+    case ExportFailure::kTooManySamples:
+      throw py::value_error(error.message + ": give a larger step or a shorter range");
+    case ExportFailure::kUnknownNode:
+    case ExportFailure::kUnwritableMotion:
+      break;
+  }
+  throw py::value_error(error.message);
+}
+
+void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
+                py::handle range, py::handle step, bool frames, bool shiftToZero,
+                const std::string& up, bool flat, bool strict, py::handle jobs) {
+  const std::string path = PathArgument(pathArgument, "path").string();
+  const std::string extension = LowerExtension(path);
+  if (extension != ".gltf" && extension != ".glb")
+    throw py::value_error(path + ": expected a file name ending in .gltf or .glb");
+  const gltf_export::ExportSettings settings =
+      ExportSettingsOf(path, nodes, range, step, frames, shiftToZero, up, flat, jobs);
   gltf_export::GltfDocument document;
   gltf_export::ExportSummary summary;
-  std::string error;
+  gltf_export::ExportError failure;
   bool built = false;
   {
     py::gil_scoped_release released;
-    built = gltf_export::BuildExport(scene->live, settings, document, summary, error);
+    built = gltf_export::BuildExport(scene->live, settings, document, summary, failure);
   }
-  if (!built) throw py::value_error(error);
+  if (!built) RaiseExportError(settings, scene->live.TicksPerFrame(), failure);
   for (const FlatStray& s : summary.strays) {
     const std::string message = "node \"" + s.node +
                                 "\": the one-node form strays from the motion by " +
@@ -87,8 +121,10 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   }
   for (const std::string& note : document.notes) Warn(note);
   std::vector<uint8_t> bytes;
+  std::string error;
+  // The glTF library failing is neither bad input nor a file that cannot be written.
   if (!gltf_export::GltfBytes(document, path, extension == ".glb", bytes, error))
-    throw py::value_error(error);
+    throw std::runtime_error(error);
   if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
 }
 
@@ -153,8 +189,8 @@ sampled every `step` ticks (one frame by default) from range[0] to range[1]
 step count frames. shift_to_zero: a range that starts before tick 0 starts at
 glTF time 0. up: the scene's up axis. flat: one glTF node per node, with a
 UserWarning where it strays (ValueError with strict). The nodes are sampled on
-`jobs` threads (0: one per core). Raises ValueError for bad options and
-OSError when the file cannot be written.)");
+`jobs` threads (0: one per core). Raises ValueError for bad options, OSError
+when the file cannot be written and RuntimeError when the glTF library fails.)");
   scene.def(
       "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
       py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
