@@ -156,14 +156,10 @@ void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
 }
 
 int RunEval(const EvalOptions& options) {
-  auto module = OpenModule(options.modulePath, "eval");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
+  if (!loaded) return 2;
+  const LiveScene& scene = loaded->scene;
   std::string error;
-  if (!LoadScene(options.scene, scene, error)) {
-    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
-    return 2;
-  }
   std::vector<const LiveScene::Node*> chosen;
   if (!scene.FindNodes(options.nodes, chosen, error)) {
     std::fprintf(stderr, "xfhost eval: %s: %s\n", options.scene.c_str(), error.c_str());

@@ -94,11 +94,10 @@ int RunExport(const ExportOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
-  auto module = OpenModule(options.modulePath, "export");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
+  if (!loaded) return 2;
+  const LiveScene& scene = loaded->scene;
   std::string error;
-  if (!LoadScene(options.scene, scene, error)) return Fail(error);
   gltf_export::ExportSettings settings;
   if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
   gltf_export::GltfDocument document;

@@ -74,16 +74,15 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + "x" +
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
-  auto module = OpenModule(options.modulePath, "render");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
+  if (!loaded) return 2;
   std::string error;
-  if (!LoadScene(options.scene, scene, error) || !InTicks(options, scene.TicksPerFrame(), error) ||
+  if (!InTicks(options, loaded->scene.TicksPerFrame(), error) ||
       !render::PictureFormatOf(options.output, options.picture.format, error))
     return Fail(error);
   std::vector<uint8_t> bytes;
   render::RenderError failure;
-  if (!render::RenderPicture(scene, options.picture, bytes, failure))
+  if (!render::RenderPicture(loaded->scene, options.picture, bytes, failure))
     return Fail(failure.kind == render::RenderFailure::kCannotDraw
                     ? options.output + ": " + failure.message
                     : failure.message);
