@@ -143,7 +143,8 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
   int64_t start = 0, end = 0;
   if (Range(range, start, end)) {
     const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
-    if (start * unit < INT32_MIN || end * unit > INT32_MAX)
+    // Checked before it is scaled, so that scaling cannot overflow.
+    if (start < INT32_MIN || end > INT32_MAX || start * unit < INT32_MIN || end * unit > INT32_MAX)
       throw py::value_error("range: outside the 32-bit ticks");
     settings.hasRange = true;
     settings.start = TimeValue(start * unit);

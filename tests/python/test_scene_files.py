@@ -105,6 +105,8 @@ def test_render_refuses_bad_options(tmp_path):
         scene.render(tmp_path / "m.png", view="below")
     with pytest.raises(ValueError, match="size"):
         scene.render(tmp_path / "m.png", size=(10, 10))
+    with pytest.raises(ValueError, match="range: outside the 32-bit ticks"):
+        scene.render(tmp_path / "m.png", range=(0, 2**62), frames=True)
     with pytest.raises(ValueError, match=r"\.png or \.svg"):
         scene.render(tmp_path / "m.gif")
     with pytest.raises(OSError):
