@@ -33,7 +33,10 @@ bool ResolveRange(const ExportSettings& settings, int ticksPerFrame,
     range.start = keys.front();
     range.end = keys.back();
   }
-  step = settings.step > 0 ? settings.step * unit : ticksPerFrame;
+  // A step longer than all 32-bit ticks samples the ends alone, however long; bounded so, it
+  // cannot overflow once scaled or added to a time.
+  constexpr int64_t kLongestStep = int64_t(1) << 32;
+  step = settings.step > 0 ? std::min(settings.step, kLongestStep) * unit : ticksPerFrame;
   if (range.start < 0 && settings.shiftToZero) range.shift = range.start;
   if (range.start < 0 && !settings.shiftToZero) {
     error = {ExportFailure::kNegativeTime,
