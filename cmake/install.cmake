@@ -1,7 +1,7 @@
 # cmake --install puts xfhost, the module, the host library and its headers under the prefix,
 # with a package file so that another program can find_package the host and the module.
-# The engine, the scene layer and the glTF export are static parts of the programs and install
-# no headers: a host program needs only hostapi/ and the module.
+# The engine, the scene layer, the glTF export and the picture are static parts of the programs
+# and install no headers: a host program needs only hostapi/ and the module.
 include(CMakePackageConfigHelpers)
 
 set(XF_PACKAGE AffineTransformControllers)

@@ -1,68 +1,48 @@
 #include "gltf/export_scene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "gltf/export_times.h"
 
 namespace gltf_export {
 namespace {
 
-// More samples than this make files nobody can play; a coarser step is what was meant.
-constexpr int64_t kMaxSamples = 1000000;
-
-// T0:T1 with T0 <= T1, in the unit asked for (ticks, or frames).
-bool ParseRange(const std::string& text, int64_t& start, int64_t& end) {
-  long long a = 0, b = 0;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%lld:%lld%c", &a, &b, &extra) != 2 || b < a || a < INT32_MIN ||
-      b > INT32_MAX)
-    return false;
-  start = a;
-  end = b;
-  return true;
+// The range in ticks, [first, last] of 32-bit ticks; false when it is reversed or outside.
+bool RangeInTicks(const ExportRange& range, int64_t unit, ExportSummary& summary) {
+  // Checked before it is scaled, so that scaling cannot overflow.
+  if (range.last < range.first || range.first < INT32_MIN || range.last > INT32_MAX) return false;
+  summary.start = range.first * unit;
+  summary.end = range.last * unit;
+  return summary.start >= INT32_MIN && summary.end <= INT32_MAX;
 }
 
 // The range in ticks, from the range and step (frames when asked) or the keys and a frame.
 bool ResolveRange(const ExportSettings& settings, int ticksPerFrame,
                   const std::vector<int64_t>& keys, ExportSummary& range, int64_t& step,
-                  std::string& error) {
+                  ExportError& error) {
   const int64_t unit = settings.frames ? ticksPerFrame : 1;
-  if (!settings.range.empty()) {
-    if (!ParseRange(settings.range, range.start, range.end) || range.start * unit < INT32_MIN ||
-        range.end * unit > INT32_MAX) {
-      error = std::string(settings.names.range) + ": expected T0:T1 in " +
-              (settings.frames ? "frames" : "ticks") +
-              " with T0 <= T1 within 32-bit ticks, got \"" + settings.range + "\"";
-      return false;
-    }
-    range.start *= unit;
-    range.end *= unit;
-  } else if (!keys.empty()) {
+  if (settings.range && !RangeInTicks(*settings.range, unit, range)) {
+    error = {ExportFailure::kRangeOutsideTicks,
+             "the range " + std::to_string(settings.range->first) + ":" +
+                 std::to_string(settings.range->last) + " in " +
+                 (settings.frames ? "frames" : "ticks") +
+                 " ends before it starts or leaves the 32-bit ticks"};
+    return false;
+  }
+  if (!settings.range && !keys.empty()) {
     range.start = keys.front();
     range.end = keys.back();
   }
-  step = settings.step > 0 ? settings.step * unit : ticksPerFrame;
+  // A step longer than all 32-bit ticks samples the ends alone, however long; bounded so, it
+  // cannot overflow once scaled or added to a time.
+  constexpr int64_t kLongestStep = int64_t(1) << 32;
+  step = settings.step > 0 ? std::min(settings.step, kLongestStep) * unit : ticksPerFrame;
   if (range.start < 0 && settings.shiftToZero) range.shift = range.start;
   if (range.start < 0 && !settings.shiftToZero) {
-    error = "glTF times cannot be negative, and the range starts at " +
-            std::to_string(range.start) + " ticks: give " + settings.names.shiftToZero +
-            " to start the animation at 0, or " + settings.names.range + " with T0 >= 0";
+    error = {ExportFailure::kNegativeTime,
+             "glTF times cannot be negative, and the range starts at " +
+                 std::to_string(range.start) + " ticks"};
     return false;
-  }
-  return true;
-}
-
-bool ChooseNodes(const LiveScene& scene, const std::vector<std::string>& names,
-                 std::vector<const LiveScene::Node*>& chosen, std::string& missing) {
-  for (const LiveScene::Node& node : scene.Nodes())
-    if (names.empty() || std::find(names.begin(), names.end(), node.name) != names.end())
-      chosen.push_back(&node);
-  for (const std::string& name : names) {
-    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
-      missing = name;
-      return false;
-    }
   }
   return true;
 }
@@ -79,33 +59,33 @@ std::vector<int64_t> KeyTimes(const std::vector<const LiveScene::Node*>& nodes) 
 }  // namespace
 
 bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDocument& document,
-                 ExportSummary& summary, std::string& error) {
+                 ExportSummary& summary, ExportError& error) {
   std::vector<const LiveScene::Node*> nodes;
-  std::string missing;
-  if (!ChooseNodes(scene, settings.nodes, nodes, missing)) {
-    error = "no node named \"" + missing + "\"";
+  if (!scene.FindNodes(settings.nodes, nodes, error.message)) {
+    error.kind = ExportFailure::kUnknownNode;
     return false;
   }
   const std::vector<int64_t> keys = KeyTimes(nodes);
   int64_t step = 1;
   if (!ResolveRange(settings, scene.TicksPerFrame(), keys, summary, step, error)) return false;
   if ((summary.end - summary.start) / step + 1 + int64_t(keys.size()) > kMaxSamples) {
-    error = "more than " + std::to_string(kMaxSamples) + " samples: give a larger " +
-            settings.names.step + " or a shorter " + settings.names.range;
+    error = {ExportFailure::kTooManySamples,
+             "more than " + std::to_string(kMaxSamples) + " samples"};
     return false;
   }
   const std::vector<int64_t> times = SampleTimes(summary.start, summary.end, step, keys);
   std::vector<int64_t> fileTimes = times;
   for (int64_t& t : fileTimes) t -= summary.shift;
+  error.kind = ExportFailure::kUnwritableMotion;
   if (const size_t i = FirstIndistinctTime(fileTimes); i > 0) {
-    error = "times " + std::to_string(times[i - 1]) + " and " + std::to_string(times[i]) +
-            " ticks are the same glTF time in float seconds";
+    error.message = "times " + std::to_string(times[i - 1]) + " and " + std::to_string(times[i]) +
+                    " ticks are the same glTF time in float seconds";
     return false;
   }
   document.ticksPerFrame = scene.TicksPerFrame();
   document.animation = settings.animation;
-  if (!SampleNodes(nodes, times, settings.up, settings.flat, document, summary.strays, error,
-                   settings.jobs))
+  if (!SampleNodes(nodes, times, settings.up, settings.flat, document, summary.strays,
+                   error.message, settings.jobs))
     return false;
   for (size_t i = 0; i < times.size(); ++i) document.seconds[i] = GltfSeconds(fileTimes[i]);
   summary.nodes = nodes.size();

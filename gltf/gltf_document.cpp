@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "gltf/gltf_cube.h"
-#include "hostapi/scene_file.h"
 
 namespace gltf_export {
 
@@ -174,12 +173,6 @@ bool GltfBytes(const GltfDocument& document, const std::string& path, bool binar
   const std::string text = out.str();
   bytes.assign(text.begin(), text.end());
   return true;
-}
-
-bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
-               std::string& error) {
-  std::vector<uint8_t> bytes;
-  return GltfBytes(document, path, binary, bytes, error) && WriteFileAtomically(path, bytes, error);
 }
 
 }  // namespace gltf_export

@@ -34,9 +34,4 @@ struct GltfDocument {
 bool GltfBytes(const GltfDocument& document, const std::string& path, bool binary,
                std::vector<uint8_t>& bytes, std::string& error);
 
-// Writes the document atomically: the binary container, or JSON with the buffer embedded as a
-// data URI. False with `error` set when it cannot.
-bool WriteGltf(const GltfDocument& document, const std::string& path, bool binary,
-               std::string& error);
-
 }  // namespace gltf_export

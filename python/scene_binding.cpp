@@ -90,12 +90,10 @@ NodeHandle NodeAt(const NodeList& nodes, py::ssize_t index) {
 }
 
 bool FindNode(const NodeList& nodes, const std::string& name, NodeHandle& found) {
-  for (size_t i = 0; i < Count(nodes); ++i) {
-    if (nodes.scene->live.Nodes()[i].name != name) continue;
-    found = {nodes.scene, i};
-    return true;
-  }
-  return false;
+  size_t index = 0;
+  if (!nodes.scene->live.FindNode(name, index)) return false;
+  found = {nodes.scene, index};
+  return true;
 }
 
 NodeHandle NodeNamed(const NodeList& nodes, const std::string& name) {
@@ -126,13 +124,11 @@ std::vector<std::string> Names(const NodeList& nodes) {
 
 void RemoveNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument) {
   const std::string name = StringArgument(nameArgument, "name");
-  for (size_t i = 0; i < scene->live.Nodes().size(); ++i) {
-    if (scene->live.Nodes()[i].name != name) continue;
-    scene->Remove(i);
-    scene->live.RemoveNode(name);
-    return;
-  }
-  throw py::value_error("name: no node named \"" + name + "\"");
+  size_t index = 0;
+  if (!scene->live.FindNode(name, index))
+    throw py::value_error("name: no node named \"" + name + "\"");
+  scene->Remove(index);
+  scene->live.RemoveNode(name);
 }
 
 // Every node at every time: (nodes, T, 4, 3), or (nodes, 4, 3) for one tick. The nodes are

@@ -3,6 +3,8 @@
 
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,8 @@
 #include "python/arguments.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"
+#include "render/render_scene.h"
 #include "scene/scene_io.h"
-#include "tools/xfhost/render.h"
 
 namespace {
 
@@ -42,19 +44,17 @@ void Warn(const std::string& message) {
   if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
-void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
-                py::handle range, py::handle step, bool frames, bool shiftToZero,
-                const std::string& up, bool flat, bool strict, py::handle jobs) {
-  const std::string path = PathArgument(pathArgument, "path").string();
-  const std::string extension = LowerExtension(path);
-  if (extension != ".gltf" && extension != ".glb")
-    throw py::value_error(path + ": expected a file name ending in .gltf or .glb");
+// The arguments as the export takes them; ValueError or TypeError for one it cannot take.
+gltf_export::ExportSettings ExportSettingsOf(const std::string& path, py::handle nodes,
+                                             py::handle range, py::handle step, bool frames,
+                                             bool shiftToZero, const std::string& up, bool flat,
+                                             py::handle jobs) {
   if (up != "z" && up != "y")
     throw py::value_error("up: expected \"z\" or \"y\", got \"" + up + "\"");
   gltf_export::ExportSettings settings;
   settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
-  if (Range(range, start, end)) settings.range = std::to_string(start) + ":" + std::to_string(end);
+  if (Range(range, start, end)) settings.range = gltf_export::ExportRange{start, end};
   settings.step = step.is_none() ? 0 : IntegerArgument(step, "step");
   if (!step.is_none() && settings.step <= 0)
     throw py::value_error("step: expected a positive integer, got " +
@@ -65,16 +65,52 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   settings.up = up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
   settings.jobs = int(IntegerArgument(jobs, "jobs"));
   settings.animation = std::filesystem::path(path).stem().string();
-  settings.names = {"range", "step", "shift_to_zero=True"};
+  return settings;
+}
+
+// The export's refusal as a ValueError, with the arguments spelled as Python spells them.
+[[noreturn]] void RaiseExportError(const gltf_export::ExportSettings& settings, int ticksPerFrame,
+                                   const gltf_export::ExportError& error) {
+  using gltf_export::ExportFailure;
+  switch (error.kind) {
+    case ExportFailure::kRangeOutsideTicks:
+      throw py::value_error(
+          "range: (" + std::to_string(settings.range->first) + ", " +
+          std::to_string(settings.range->last) +
+          (settings.frames ? ") frames at " + std::to_string(ticksPerFrame) + " ticks per frame"
+                           : ") ticks") +
+          " are outside the 32-bit ticks");
+    case ExportFailure::kNegativeTime:
+      throw py::value_error(error.message +
+                            ": give shift_to_zero=True to start the animation at 0, or range "
+                            "with t0 >= 0");
+    case ExportFailure::kTooManySamples:
+      throw py::value_error(error.message + ": give a larger step or a shorter range");
+    case ExportFailure::kUnknownNode:
+    case ExportFailure::kUnwritableMotion:
+      break;
+  }
+  throw py::value_error(error.message);
+}
+
+void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
+                py::handle range, py::handle step, bool frames, bool shiftToZero,
+                const std::string& up, bool flat, bool strict, py::handle jobs) {
+  const std::string path = PathArgument(pathArgument, "path").string();
+  const std::string extension = LowerExtension(path);
+  if (extension != ".gltf" && extension != ".glb")
+    throw py::value_error(path + ": expected a file name ending in .gltf or .glb");
+  const gltf_export::ExportSettings settings =
+      ExportSettingsOf(path, nodes, range, step, frames, shiftToZero, up, flat, jobs);
   gltf_export::GltfDocument document;
   gltf_export::ExportSummary summary;
-  std::string error;
+  gltf_export::ExportError failure;
   bool built = false;
   {
     py::gil_scoped_release released;
-    built = gltf_export::BuildExport(scene->live, settings, document, summary, error);
+    built = gltf_export::BuildExport(scene->live, settings, document, summary, failure);
   }
-  if (!built) throw py::value_error(error);
+  if (!built) RaiseExportError(settings, scene->live.TicksPerFrame(), failure);
   for (const FlatStray& s : summary.strays) {
     const std::string message = "node \"" + s.node +
                                 "\": the one-node form strays from the motion by " +
@@ -85,43 +121,54 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   }
   for (const std::string& note : document.notes) Warn(note);
   std::vector<uint8_t> bytes;
+  std::string error;
+  // The glTF library failing is neither bad input nor a file that cannot be written.
   if (!gltf_export::GltfBytes(document, path, extension == ".glb", bytes, error))
-    throw py::value_error(error);
+    throw std::runtime_error(error);
   if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+}
+
+// A failure of the drawing library is neither bad input nor a file that cannot be written.
+[[noreturn]] void RaiseRenderError(const std::string& path, const render::RenderError& error) {
+  if (error.kind == render::RenderFailure::kCannotDraw)
+    throw std::runtime_error(path + ": " + error.message);
+  throw py::value_error(error.message);
 }
 
 void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
             py::handle range, bool frames, const std::string& view, py::handle size) {
-  RenderOptions options;
-  options.output = PathArgument(pathArgument, "path").string();
-  options.nodes = NodeNames(nodes);
+  render::PictureSettings settings;
+  const std::string path = PathArgument(pathArgument, "path").string();
+  settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
   if (Range(range, start, end)) {
     const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
-    if (start * unit < INT32_MIN || end * unit > INT32_MAX)
+    // Checked before it is scaled, so that scaling cannot overflow.
+    if (start < INT32_MIN || end > INT32_MAX || start * unit < INT32_MIN || end * unit > INT32_MAX)
       throw py::value_error("range: outside the 32-bit ticks");
-    options.hasRange = true;
-    options.start = TimeValue(start * unit);
-    options.end = TimeValue(end * unit);
+    settings.hasRange = true;
+    settings.start = TimeValue(start * unit);
+    settings.end = TimeValue(end * unit);
   }
-  if (view != "iso" && view != "top" && view != "front" && view != "side")
+  if (!render::ViewNamed(view, settings.view))
     throw py::value_error("view: expected \"iso\", \"top\", \"front\" or \"side\", got \"" + view +
                           "\"");
-  options.view = view;
   const py::sequence wh = py::reinterpret_borrow<py::sequence>(size);
   if (!PySequence_Check(size.ptr()) || py::len(size) != 2)
     WrongType("size", "a pair (width, height) of integers", size);
-  options.width = int(IntegerArgument(wh[0], "size[0]"));
-  options.height = int(IntegerArgument(wh[1], "size[1]"));
-  if (options.width < 64 || options.height < 64 || options.width > 8192 || options.height > 8192)
-    throw py::value_error("size: expected 64 to 8192 pixels each way");
+  settings.width = int(IntegerArgument(wh[0], "size[0]"));
+  settings.height = int(IntegerArgument(wh[1], "size[1]"));
+  if (std::min(settings.width, settings.height) < render::kMinPictureSide ||
+      std::max(settings.width, settings.height) > render::kMaxPictureSide)
+    throw py::value_error("size: expected " + std::to_string(render::kMinPictureSide) + " to " +
+                          std::to_string(render::kMaxPictureSide) + " pixels each way");
   std::string error;
-  if (!RenderScene(scene->live, options, error)) {
-    if (error.find(": cannot ") != std::string::npos &&
-        error.find("cannot draw") == std::string::npos)
-      RaiseOSError(error);
-    throw py::value_error(error);
-  }
+  if (!render::PictureFormatOf(path, settings.format, error)) throw py::value_error(error);
+  std::vector<uint8_t> bytes;
+  render::RenderError failure;
+  if (!render::RenderPicture(scene->live, settings, bytes, failure))
+    RaiseRenderError(path, failure);
+  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
 }
 
 }  // namespace
@@ -143,8 +190,8 @@ sampled every `step` ticks (one frame by default) from range[0] to range[1]
 step count frames. shift_to_zero: a range that starts before tick 0 starts at
 glTF time 0. up: the scene's up axis. flat: one glTF node per node, with a
 UserWarning where it strays (ValueError with strict). The nodes are sampled on
-`jobs` threads (0: one per core). Raises ValueError for bad options and
-OSError when the file cannot be written.)");
+`jobs` threads (0: one per core). Raises ValueError for bad options, OSError
+when the file cannot be written and RuntimeError when the glTF library fails.)");
   scene.def(
       "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
       py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
@@ -155,5 +202,6 @@ Draw the motion to a picture (.png or .svg, atomically), as `xfhost render`
 does: a cube with its axes along the path, keys emphasised, and each node's
 track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
 range by default). view: iso, top, front or side. Raises ValueError for bad
-options and OSError when the file cannot be written.)");
+options, OSError when the file cannot be written and RuntimeError when the
+drawing library fails.)");
 }

@@ -44,6 +44,13 @@ class LiveScene {
   // Positive values only, as the host takes them.
   void SetTicksPerFrame(int ticks);
   const std::vector<Node>& Nodes() const { return nodes_; }
+  // The nodes named in `names`, in the scene's order and each once however often it is named;
+  // every node when `names` is empty. False with `error` = `no node named "N"` for the first
+  // name that names no node.
+  bool FindNodes(const std::vector<std::string>& names, std::vector<const Node*>& found,
+                 std::string& error) const;
+  // The index among Nodes() of the first node named `name`; false when no node is.
+  bool FindNode(const std::string& name, size_t& index) const;
   // The absolute value of a node's controller at t.
   static Matrix3 Evaluate(Control& controller, TimeValue t);
   // [first key, last key] of a node, or empty without keys.

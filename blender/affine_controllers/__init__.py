@@ -5,7 +5,7 @@ baked, exact with shear; scene JSON and scene files in and out."""
 bl_info = {
     "name": "Affine Transform Controllers",
     "author": "Affine Transform Controllers developers",
-    "version": (1, 0, 0),
+    "version": (0, 1),  # CMake's project() version; tests/python/test_stub.py checks it
     "blender": (3, 4, 0),
     "location": "View3D > Sidebar > Affine; File > Import/Export > Affine transform scene",
     "description": "Matrix keys through the Linear and Smooth Transform controllers, "

@@ -245,6 +245,9 @@ TEST(ExportSamples, EveryStepBothEndsAndEveryKeyBetween) {
       // In frames: 160 ticks each.
       {"--frames --range 1:7 --step 2", {160, 480, 800, 1000, 1120}},
       {"--node turn --frames --step 9", {0, 1440, 2880}},
+      // A step beyond every tick, in frames too, samples the ends and the keys.
+      {"--node turn --frames --step 9000000000000000000", {0, 2880}},
+      {"--step 9223372036854775807", {0, 1000, 1920, 2880}},
   };
   for (const TimesCase& c : cases) {
     const std::string file = TempPath("times.glb");

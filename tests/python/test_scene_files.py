@@ -65,6 +65,21 @@ def test_export_gltf_refuses_what_xfhost_refuses_in_the_modules_words(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["none"] or not list(tmp_path.iterdir())
 
 
+@pytest.mark.parametrize("options, message", [
+    ({"range": (0, 13421773), "frames": True},
+     r"^range: \(0, 13421773\) frames at 200 ticks per frame are outside the 32-bit ticks$"),
+    ({"range": (0, 2**40)}, r"^range: \(0, 1099511627776\) ticks are outside the 32-bit ticks$"),
+    ({"range": (-1, 5)}, r"give shift_to_zero=True to start the animation at 0, or range with t0"),
+    ({"range": (0, 2000000000), "step": 1},
+     r"^more than 1000000 samples: give a larger step or a shorter range$"),
+])
+def test_export_gltf_names_its_arguments_as_python_spells_them(tmp_path, options, message):
+    with pytest.raises(ValueError, match=message) as refused:
+        keyed_scene().export_gltf(tmp_path / "m.glb", **options)
+    assert "--" not in str(refused.value) and "T0:T1" not in str(refused.value)
+    assert not list(tmp_path.iterdir())
+
+
 def test_a_flat_export_that_strays_warns(tmp_path):
     with pytest.warns(UserWarning, match='node "box": the one-node form strays'):
         keyed_scene().export_gltf(tmp_path / "m.glb", flat=True, shift_to_zero=True)
@@ -90,6 +105,8 @@ def test_render_refuses_bad_options(tmp_path):
         scene.render(tmp_path / "m.png", view="below")
     with pytest.raises(ValueError, match="size"):
         scene.render(tmp_path / "m.png", size=(10, 10))
+    with pytest.raises(ValueError, match="range: outside the 32-bit ticks"):
+        scene.render(tmp_path / "m.png", range=(0, 2**62), frames=True)
     with pytest.raises(ValueError, match=r"\.png or \.svg"):
         scene.render(tmp_path / "m.gif")
     with pytest.raises(OSError):

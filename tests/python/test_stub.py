@@ -4,7 +4,7 @@ import ast
 
 import pytest
 
-from xfhost_tools import BUILD_DIR, run_xfhost
+from xfhost_tools import BUILD_DIR, SOURCE_DIR, run_xfhost
 import xfcontrollers
 
 STUB = ast.parse((BUILD_DIR / "python" / "xfcontrollers.pyi").read_text())
@@ -38,6 +38,25 @@ def test_the_stub_has_the_members_of_each_class(name):
         assert member in vars(cls), member
 
 
-def test_the_version_is_the_projects_as_xfhost_prints_it():
-    assert xfcontrollers.__version__
-    assert run_xfhost("--version").stdout == f"xfhost {xfcontrollers.__version__}\n"
+def project_version():
+    """The version CMake's project() gives the build, the one source of every other."""
+    for line in (BUILD_DIR / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith("CMAKE_PROJECT_VERSION:"):
+            return line.split("=", 1)[1]
+    raise AssertionError("no project version in the build's CMakeCache.txt")
+
+
+def addon_bl_info():
+    """The add-on's bl_info as Blender reads it: the literal, without running the add-on."""
+    tree = ast.parse((SOURCE_DIR / "blender" / "affine_controllers" / "__init__.py").read_text())
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and [t.id for t in node.targets] == ["bl_info"]:
+            return ast.literal_eval(node.value)
+    raise AssertionError("the add-on has no bl_info")
+
+
+def test_the_version_is_the_projects_everywhere():
+    version = project_version()
+    assert xfcontrollers.__version__ == version
+    assert run_xfhost("--version").stdout == f"xfhost {version}\n"
+    assert addon_bl_info()["version"] == tuple(int(part) for part in version.split("."))

@@ -140,6 +140,13 @@ TEST(XfhostOutputFiles, PowReadsAFileOrStandardInput) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, fromInput.out);
   }
+  // A bad line is named by its source, as the other commands name theirs.
+  const std::string bad = dir.Write("bad.txt", lines + "1 2 3\n");
+  for (const char* jobs : {"1", "2"}) {
+    const XfhostRun run = RunXfhost({"pow", bad, "--exponent", "1", "--jobs", jobs});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "xfhost pow: " + bad + ": line 4: expected 12 numbers, found 3\n");
+  }
   const XfhostRun missing = RunXfhost({"pow", dir / "none.txt", "--exponent", "1"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find(dir / "none.txt"), std::string::npos) << missing.err;

@@ -116,7 +116,7 @@ TEST(XfhostPow, MalformedLineStopsTheRunAfterTheLinesBefore) {
         "1 0 0 0 1 0 0 0 1 2 4 6\n# comment\n" + c.line + "\n1 0 0 0 1 0 0 0 1 0 0 0\n";
     const PowRun run = RunPow("--exponent 0.5", input);
     EXPECT_EQ(run.status, 2) << c.line;
-    EXPECT_EQ(run.err, c.message) << c.line;
+    EXPECT_EQ(run.err, "xfhost pow: standard input: " + c.message) << c.line;
     EXPECT_EQ(run.out, "1 0 0 0 1 0 0 0 1 1 2 3\n") << c.line;
   }
 }

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "hostapi/scene_file.h"
+#include "render/render_scene.h"
 #include "scene/demo_scene.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/output_file.h"
-#include "tools/xfhost/render.h"
 
 namespace {
 
@@ -93,16 +93,24 @@ int RunDemo(const DemoOptions& options) {
 
   struct Picture {
     const char* file;
+    render::PictureFormat format;
     std::vector<std::string> nodes;
   };
-  for (const Picture& picture : {Picture{"linear.png", {"linear"}},
-                                 Picture{"smooth.png", {"smooth"}}, Picture{"compare.svg", {}}}) {
-    RenderOptions render;
-    render.output = (out / picture.file).string();
-    render.nodes = picture.nodes;
-    if (!RenderScene(scene, render, error)) {
-      std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+  for (const Picture& picture : {Picture{"linear.png", render::PictureFormat::kPng, {"linear"}},
+                                 Picture{"smooth.png", render::PictureFormat::kPng, {"smooth"}},
+                                 Picture{"compare.svg", render::PictureFormat::kSvg, {}}}) {
+    render::PictureSettings settings;
+    settings.format = picture.format;
+    settings.nodes = picture.nodes;
+    render::RenderError failure;
+    const std::string path = (out / picture.file).string();
+    if (!render::RenderPicture(scene, settings, bytes, failure)) {
+      std::fprintf(stderr, "xfhost demo: %s: %s\n", path.c_str(), failure.message.c_str());
       return 1;
+    }
+    if (!WriteOutput(path, bytes, error)) {
+      std::fprintf(stderr, "xfhost demo: %s\n", error.c_str());
+      return kWriteFailureStatus;
     }
   }
   std::printf(

@@ -156,25 +156,14 @@ void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
 }
 
 int RunEval(const EvalOptions& options) {
-  auto module = OpenModule(options.modulePath, "eval");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
+  if (!loaded) return 2;
+  const LiveScene& scene = loaded->scene;
   std::string error;
-  if (!LoadScene(options.scene, scene, error)) {
-    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
-    return 2;
-  }
   std::vector<const LiveScene::Node*> chosen;
-  for (const LiveScene::Node& node : scene.Nodes())
-    if (options.nodes.empty() ||
-        std::find(options.nodes.begin(), options.nodes.end(), node.name) != options.nodes.end())
-      chosen.push_back(&node);
-  for (const std::string& name : options.nodes) {
-    if (std::none_of(chosen.begin(), chosen.end(), [&](auto* n) { return n->name == name; })) {
-      std::fprintf(stderr, "xfhost eval: %s: no node named \"%s\"\n", options.scene.c_str(),
-                   name.c_str());
-      return 2;
-    }
+  if (!scene.FindNodes(options.nodes, chosen, error)) {
+    std::fprintf(stderr, "xfhost eval: %s: %s\n", options.scene.c_str(), error.c_str());
+    return 2;
   }
   TimeRange times;
   if (!options.range.empty() && !ParseRange(options.range, times, error)) {

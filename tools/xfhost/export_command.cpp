@@ -33,6 +33,54 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+std::string RangeMessage(const ExportOptions& options) {
+  return std::string("--range: expected T0:T1 in ") + (options.frames ? "frames" : "ticks") +
+         " with T0 <= T1 within 32-bit ticks, got \"" + options.range + "\"";
+}
+
+// T0:T1 as two integers; what they must be is the export's to check.
+bool ParseRange(const std::string& text, gltf_export::ExportRange& range) {
+  long long a = 0, b = 0;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%lld:%lld%c", &a, &b, &extra) != 2) return false;
+  range = {a, b};
+  return true;
+}
+
+// The export's refusal in this command's words, with the options spelled as it spells them.
+std::string ExportMessage(const ExportOptions& options, const gltf_export::ExportError& error) {
+  using gltf_export::ExportFailure;
+  switch (error.kind) {
+    case ExportFailure::kUnknownNode:
+      return options.scene + ": " + error.message;
+    case ExportFailure::kRangeOutsideTicks:
+      return RangeMessage(options);
+    case ExportFailure::kNegativeTime:
+      return error.message +
+             ": give --shift-to-zero to start the animation at 0, or --range with T0 >= 0";
+    case ExportFailure::kTooManySamples:
+      return error.message + ": give a larger --step or a shorter --range";
+    case ExportFailure::kUnwritableMotion:
+      break;
+  }
+  return error.message;
+}
+
+// The command's options as the export takes them; false when --range is not two integers.
+bool ToSettings(const ExportOptions& options, gltf_export::ExportSettings& settings) {
+  settings.nodes = options.nodes;
+  if (!options.range.empty() && !ParseRange(options.range, settings.range.emplace())) return false;
+  settings.step = options.step;
+  settings.frames = options.frames;
+  settings.shiftToZero = options.shiftToZero;
+  settings.flat = options.flat;
+  settings.up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
+  settings.jobs = options.jobs;
+  settings.animation =
+      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
+  return true;
+}
+
 void ReportStrays(const std::vector<FlatStray>& strays, bool strict) {
   for (const FlatStray& s : strays)
     std::fprintf(stderr,
@@ -46,26 +94,17 @@ int RunExport(const ExportOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
-  auto module = OpenModule(options.modulePath, "export");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
+  if (!loaded) return 2;
+  const LiveScene& scene = loaded->scene;
   std::string error;
-  if (!LoadScene(options.scene, scene, error)) return Fail(error);
   gltf_export::ExportSettings settings;
-  settings.nodes = options.nodes;
-  settings.range = options.range;
-  settings.step = options.step;
-  settings.frames = options.frames;
-  settings.shiftToZero = options.shiftToZero;
-  settings.flat = options.flat;
-  settings.up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
-  settings.jobs = options.jobs;
-  settings.animation =
-      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
+  if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
   gltf_export::GltfDocument document;
   gltf_export::ExportSummary summary;
-  if (!gltf_export::BuildExport(scene, settings, document, summary, error))
-    return Fail(error.starts_with("no node") ? options.scene + ": " + error : error);
+  gltf_export::ExportError failure;
+  if (!gltf_export::BuildExport(scene, settings, document, summary, failure))
+    return Fail(ExportMessage(options, failure));
   ReportStrays(summary.strays, options.strict);
   for (const std::string& note : document.notes)
     std::fprintf(stderr, "xfhost export: note: %s\n", note.c_str());

@@ -40,15 +40,10 @@ int RunSave(const FileOptions& options) {
                  options.output.c_str(), options.input.c_str());
     return 2;
   }
-  auto module = OpenModule(options.modulePath, "save");
-  if (!module) return 2;
-  LiveScene scene(*module);
-  if (!LoadScene(options.input, scene, error)) {
-    std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
-    return 2;
-  }
+  const auto loaded = LoadSceneForCommand("save", options.modulePath, options.input);
+  if (!loaded) return 2;
   std::vector<uint8_t> bytes;
-  if (!SceneBytes(scene, options.output, format, bytes, error) ||
+  if (!SceneBytes(loaded->scene, options.output, format, bytes, error) ||
       !WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -57,15 +52,10 @@ int RunSave(const FileOptions& options) {
 }
 
 int RunLoad(const FileOptions& options) {
-  auto module = OpenModule(options.modulePath, "load");
-  if (!module) return 2;
-  LiveScene scene(*module);
+  const auto loaded = LoadSceneForCommand("load", options.modulePath, options.input);
+  if (!loaded) return 2;
   std::string error;
-  if (!LoadScene(options.input, scene, error)) {
-    std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
-    return 2;
-  }
-  if (!WriteOutput("-", SceneToJson(scene.Describe()), error)) {
+  if (!WriteOutput("-", SceneToJson(loaded->scene.Describe()), error)) {
     std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
     return kWriteFailureStatus;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "scene/scene_io.h"
 #include "tools/xfhost/module_path.h"
 
 void AddModuleOption(CLI::App& command, std::string& modulePath) {
@@ -14,4 +15,18 @@ std::unique_ptr<ModuleLibrary> OpenModule(const std::string& path, const char* c
   auto library = ModuleLibrary::Open(path, error);
   if (!library) std::fprintf(stderr, "xfhost %s: %s\n", command, error.c_str());
   return library;
+}
+
+std::unique_ptr<CommandScene> LoadSceneForCommand(const char* command,
+                                                  const std::string& modulePath,
+                                                  const std::string& path) {
+  auto library = OpenModule(modulePath, command);
+  if (!library) return nullptr;
+  auto loaded = std::make_unique<CommandScene>(std::move(library));
+  std::string error;
+  if (!LoadScene(path, loaded->scene, error)) {
+    std::fprintf(stderr, "xfhost %s: %s\n", command, error.c_str());
+    return nullptr;
+  }
+  return loaded;
 }

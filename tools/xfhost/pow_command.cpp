@@ -197,7 +197,8 @@ int RunPowInBatches(const PowOptions& options, std::istream& in) {
   WarnNotFinite("pow", failure.flagged, "line " + std::to_string(failure.firstFlaggedLine));
   if (failure.lineNumber != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "line %lld: %s\n", failure.lineNumber, failure.error.c_str());
+    std::fprintf(stderr, "xfhost pow: %s: line %lld: %s\n", InputName(options).c_str(),
+                 failure.lineNumber, failure.error.c_str());
     return kStatusBadInput;
   }
   return FinishOutput(options, in);
@@ -216,7 +217,8 @@ int RunPow(const PowOptions& options, std::istream& in) {
     if (!ParseMatrixLine(line, source, error)) {
       std::fflush(stdout);
       WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
-      std::fprintf(stderr, "line %lld: %s\n", lineNumber, error.c_str());
+      std::fprintf(stderr, "xfhost pow: %s: line %lld: %s\n", InputName(options).c_str(),
+                   lineNumber, error.c_str());
       return kStatusBadInput;
     }
     output.clear();

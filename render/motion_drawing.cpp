@@ -1,21 +1,11 @@
-#include "tools/xfhost/render.h"
-
-#include <cairo-svg.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <unistd.h>
+#include "render/motion_drawing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
 
 #include "hostapi/gdi_recorder.h"
-#include "scene/scene_io.h"
-#include "tools/xfhost/output_file.h"
 
+namespace render {
 namespace {
 
 constexpr int kStripHeight = 28;
@@ -40,15 +30,22 @@ Vec3 Transform(const Matrix3& m, const Vec3& p) {
   return out;
 }
 
-// Orthographic views: screen x, screen y (up) and depth from a scene point.
-struct View {
+// An orthographic view: the scene directions of screen x and screen y (up).
+struct ScreenAxes {
   Vec3 right, up;
 };
 
-View ViewNamed(const std::string& name) {
-  if (name == "top") return {{1, 0, 0}, {0, 1, 0}};
-  if (name == "front") return {{1, 0, 0}, {0, 0, 1}};
-  if (name == "side") return {{0, 1, 0}, {0, 0, 1}};
+ScreenAxes AxesOf(View view) {
+  switch (view) {
+    case View::kTop:
+      return {{1, 0, 0}, {0, 1, 0}};
+    case View::kFront:
+      return {{1, 0, 0}, {0, 0, 1}};
+    case View::kSide:
+      return {{0, 1, 0}, {0, 0, 1}};
+    case View::kIso:
+      break;
+  }
   const double s = std::sqrt(0.5), k = 1.0 / std::sqrt(6.0);
   return {{s, s, 0}, {-k, k, 2 * k}};  // isometric, z up
 }
@@ -57,7 +54,7 @@ struct Point2 {
   double x, y;
 };
 
-Point2 Project(const View& v, const Vec3& p) {
+Point2 Project(const ScreenAxes& v, const Vec3& p) {
   return {p.x * v.right.x + p.y * v.right.y + p.z * v.right.z,
           p.x * v.up.x + p.y * v.up.y + p.z * v.up.z};
 }
@@ -68,17 +65,6 @@ const Vec3 kCorners[8] = {{-.5, -.5, -.5}, {.5, -.5, -.5}, {.5, .5, -.5}, {-.5, 
 const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
                            {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
 
-struct Sample {
-  TimeValue time;
-  Matrix3 value;
-  bool key;
-};
-
-struct NodeTrack {
-  const LiveScene::Node* node;
-  std::vector<Sample> samples;
-};
-
 // Maps scene units to pixels of the view area so that every drawn point fits.
 struct Fit {
   double scale = 1, offsetX = 0, offsetY = 0;
@@ -87,13 +73,13 @@ struct Fit {
   }
 };
 
-Fit FitAll(const std::vector<NodeTrack>& tracks, const View& view, double x0, double y0, double w,
-           double h) {
+Fit FitAll(const std::vector<NodeTrack>& tracks, const ScreenAxes& axes, double x0, double y0,
+           double w, double h) {
   double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
   for (const NodeTrack& t : tracks)
     for (const Sample& s : t.samples)
       for (const Vec3& c : kCorners) {
-        const Point2 p = Project(view, Transform(s.value, c));
+        const Point2 p = Project(axes, Transform(s.value, c));
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
@@ -114,30 +100,30 @@ void Line(cairo_t* cr, const Point2& a, const Point2& b) {
   cairo_stroke(cr);
 }
 
-void DrawCube(cairo_t* cr, const Fit& fit, const View& view, const Matrix3& m, const Color& color,
-              double alpha, bool key) {
+void DrawCube(cairo_t* cr, const Fit& fit, const ScreenAxes& axes, const Matrix3& m,
+              const Color& color, double alpha, bool key) {
   Point2 p[8];
-  for (int i = 0; i < 8; ++i) p[i] = fit(Project(view, Transform(m, kCorners[i])));
+  for (int i = 0; i < 8; ++i) p[i] = fit(Project(axes, Transform(m, kCorners[i])));
   cairo_set_line_width(cr, key ? 2.0 : 1.0);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, alpha);
   for (const auto& e : kEdges) Line(cr, p[e[0]], p[e[1]]);
   if (!key) return;
-  const Point2 origin = fit(Project(view, Transform(m, {0, 0, 0})));
+  const Point2 origin = fit(Project(axes, Transform(m, {0, 0, 0})));
   const Vec3 tips[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   cairo_set_line_width(cr, 2.5);
   for (int a = 0; a < 3; ++a) {
     cairo_set_source_rgb(cr, kAxisColors[a].r, kAxisColors[a].g, kAxisColors[a].b);
-    Line(cr, origin, fit(Project(view, Transform(m, tips[a]))));
+    Line(cr, origin, fit(Project(axes, Transform(m, tips[a]))));
   }
 }
 
-void DrawPath(cairo_t* cr, const Fit& fit, const View& view, const NodeTrack& track,
+void DrawPath(cairo_t* cr, const Fit& fit, const ScreenAxes& axes, const NodeTrack& track,
               const Color& color) {
   cairo_set_source_rgba(cr, color.r, color.g, color.b, 0.9);
   cairo_set_line_width(cr, 1.5);
   bool started = false;
   for (const Sample& s : track.samples) {
-    const Point2 p = fit(Project(view, Transform(s.value, {0, 0, 0})));
+    const Point2 p = fit(Project(axes, Transform(s.value, {0, 0, 0})));
     if (!std::isfinite(p.x + p.y)) continue;
     started ? cairo_line_to(cr, p.x, p.y) : cairo_move_to(cr, p.x, p.y);
     started = true;
@@ -195,119 +181,31 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   gdi::ResetRecording();
 }
 
-std::vector<NodeTrack> Sampled(const LiveScene& scene, const RenderOptions& options,
-                               TimeValue start, TimeValue end, std::string& error) {
-  std::vector<NodeTrack> tracks;
-  for (const LiveScene::Node& node : scene.Nodes()) {
-    if (!options.nodes.empty() &&
-        std::find(options.nodes.begin(), options.nodes.end(), node.name) == options.nodes.end())
-      continue;
-    tracks.push_back({&node, {}});
-  }
-  for (const std::string& name : options.nodes)
-    if (std::none_of(tracks.begin(), tracks.end(), [&](auto& t) { return t.node->name == name; }))
-      error = "no node named \"" + name + "\"";
-  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 36);
-  for (NodeTrack& track : tracks) {
-    Control& c = *track.node->controller;
-    for (int64_t t = start; t <= end; t += step)
-      track.samples.push_back({TimeValue(t), LiveScene::Evaluate(c, TimeValue(t)), false});
-    for (int k = 0; k < c.KeyCount(); ++k) {
-      const TimeValue t = c.KeyTimeAt(k);
-      if (t >= start && t <= end) track.samples.push_back({t, LiveScene::Evaluate(c, t), true});
-    }
-    std::stable_sort(track.samples.begin(), track.samples.end(),
-                     [](const Sample& a, const Sample& b) { return a.time < b.time; });
-  }
-  return tracks;
-}
+}  // namespace
 
-void Draw(cairo_t* cr, const std::vector<NodeTrack>& tracks, const RenderOptions& options,
-          TimeValue start, TimeValue end) {
+void DrawMotion(cairo_t* cr, const std::vector<NodeTrack>& tracks, View view, int width, int height,
+                TimeValue start, TimeValue end) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 13);
   const int strips = int(tracks.size()) * kStripHeight;
-  const View view = ViewNamed(options.view);
-  const Fit fit = FitAll(tracks, view, kMargin, kMargin, options.width - 2 * kMargin,
-                         options.height - 3 * kMargin - strips);
+  const ScreenAxes axes = AxesOf(view);
+  const Fit fit =
+      FitAll(tracks, axes, kMargin, kMargin, width - 2 * kMargin, height - 3 * kMargin - strips);
   for (size_t n = 0; n < tracks.size(); ++n) {
     const Color color = kNodeColors[n % 4];
     const size_t count = tracks[n].samples.size();
     for (size_t i = 0; i < count; ++i) {
       const Sample& s = tracks[n].samples[i];
       const double fade = 0.08 + 0.35 * double(i) / double(std::max<size_t>(1, count - 1));
-      DrawCube(cr, fit, view, s.value, color, s.key ? 1.0 : fade, s.key);
+      DrawCube(cr, fit, axes, s.value, color, s.key ? 1.0 : fade, s.key);
     }
-    DrawPath(cr, fit, view, tracks[n], color);
+    DrawPath(cr, fit, axes, tracks[n], color);
   }
-  int top = options.height - kMargin - strips;
+  int top = height - kMargin - strips;
   for (size_t n = 0; n < tracks.size(); ++n, top += kStripHeight)
-    DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, options.width, start, end);
+    DrawStrip(cr, tracks[n], kNodeColors[n % 4], top, width, start, end);
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
-  bytes->insert(bytes->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
-// The text of the strips loads fonts through the font library, which keeps them to the end of
-// the process; releasing them at exit keeps leak checkers quiet about memory that is not ours.
-static void ReleaseFontsAtExit() {
-  static const bool registered = std::atexit([] {
-                                   cairo_debug_reset_static_data();
-                                   FcFini();
-                                 }) == 0;
-  (void)registered;
-}
-
-bool RenderScene(const LiveScene& scene, const RenderOptions& options, std::string& error) {
-  ReleaseFontsAtExit();
-  const std::string extension = LowerExtension(options.output);
-  if (extension != ".png" && extension != ".svg") {
-    error = options.output + ": expected a file name ending in .png or .svg";
-    return false;
-  }
-  TimeValue start = options.start, end = options.end;
-  if (!options.hasRange) {
-    Interval range = NEVER;
-    for (const LiveScene::Node& node : scene.Nodes()) {
-      if (!options.nodes.empty() &&
-          std::find(options.nodes.begin(), options.nodes.end(), node.name) == options.nodes.end())
-        continue;
-      const Interval keys = LiveScene::KeyRange(*node.controller);
-      if (keys.Empty()) continue;
-      range = range.Empty() ? keys
-                            : Interval(std::min(range.Start(), keys.Start()),
-                                       std::max(range.End(), keys.End()));
-    }
-    start = range.Empty() ? 0 : range.Start();
-    end = range.Empty() ? 0 : range.End();
-  }
-  const std::vector<NodeTrack> tracks = Sampled(scene, options, start, end, error);
-  if (!error.empty()) return false;
-  // Drawn into memory and written like every other output, so that a failed write says why.
-  std::vector<uint8_t> bytes;
-  cairo_surface_t* surface =
-      extension == ".svg"
-          ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, options.width, options.height)
-          : cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
-  cairo_t* cr = cairo_create(surface);
-  Draw(cr, tracks, options, start, end);
-  cairo_destroy(cr);
-  cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (extension == ".png") status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = options.output + ": cannot draw the picture: " + cairo_status_to_string(status);
-    return false;
-  }
-  return WriteOutput(options.output, bytes, error);
-  return true;
-}
+}  // namespace render
