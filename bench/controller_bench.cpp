@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "benchmarks.h"
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "keyed_controllers.h"
 #include "matrix_classes.h"
 #include "schemes/linear_transform.h"

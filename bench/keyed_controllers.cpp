@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "matrix_classes.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"

@@ -1,7 +1,9 @@
 # cmake --install puts xfhost, the module, the host library and its headers under the prefix,
 # with a package file so that another program can find_package the host and the module.
 # The engine, the scene layer, the glTF export and the picture are static parts of the programs
-# and install no headers: a host program needs only hostapi/ and the module.
+# and install no headers. hostapi/ is the SDK, what a plug-in module sees of its host; host/
+# holds the host library's own headers (module loader, scene files, drawing recorder), which a
+# host program that loads the module needs too.
 include(CMakePackageConfigHelpers)
 
 set(XF_PACKAGE AffineTransformControllers)
@@ -11,6 +13,8 @@ install(TARGETS hostapi xfhostcore EXPORT ${XF_PACKAGE}Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/hostapi/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/hostapi
+  FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/host
   FILES_MATCHING PATTERN "*.h")
 install(TARGETS transform_controllers LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS xfhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

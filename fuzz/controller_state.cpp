@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
 

@@ -12,8 +12,8 @@
 #include "fuzz/controller_state.h"
 #include "fuzz/fuzz_check.h"
 #include "hostapi/animate.h"
-#include "hostapi/keyed_transform.h"
-#include "hostapi/scene_file.h"
+#include "host/keyed_transform.h"
+#include "host/scene_file.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
 

@@ -8,7 +8,7 @@
 #include "controller/track_view_flags.h"
 #include "fuzz/controller_state.h"
 #include "fuzz/fuzz_check.h"
-#include "hostapi/gdi_recorder.h"
+#include "host/gdi_recorder.h"
 #include "hostapi/hold.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "fuzz/host_state.h"
 #include "fuzz/module_under_test.h"
 #include "fuzz/scene_compare.h"
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
 #include "schemes/linear_transform.h"

@@ -14,7 +14,7 @@
 #include "fuzz/host_state.h"
 #include "fuzz/module_under_test.h"
 #include "fuzz/parameter_source.h"
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "scene/demo_scene.h"
 #include "scene/live_scene.h"
 #include "scene/scene_json.h"

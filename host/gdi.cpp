@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "hostapi/gdi_recorder.h"
+#include "host/gdi_recorder.h"
 
 using gdi::Call;
 using gdi::Fault;

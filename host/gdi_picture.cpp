@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "hostapi/gdi_recorder.h"
+#include "host/gdi_recorder.h"
 
 namespace gdi {
 namespace {

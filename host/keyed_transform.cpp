@@ -1,4 +1,4 @@
-#include "hostapi/keyed_transform.h"
+#include "host/keyed_transform.h"
 
 #include <algorithm>
 

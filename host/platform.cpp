@@ -1,5 +1,7 @@
 #include "hostapi/platform.h"
 
+#include "host/platform_counters.h"
+
 namespace {
 int customControlInits = 0;
 int commonControlInits = 0;

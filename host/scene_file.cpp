@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 
 namespace {
 

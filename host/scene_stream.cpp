@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 
 namespace {
 

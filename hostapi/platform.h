@@ -2,12 +2,9 @@
 
 #include "hostapi/host_export.h"
 
-// The platform pieces a module calls at start-up, with counters so that a host can tell
-// how often they ran.
+// The platform pieces a module calls at start-up.
 using HINSTANCE = void*;
 inline constexpr unsigned long DLL_PROCESS_ATTACH = 1;
 
 HOST_API void InitCustomControls(HINSTANCE module);
 HOST_API void InitCommonControls();
-HOST_API int CustomControlInitCount();
-HOST_API int CommonControlInitCount();

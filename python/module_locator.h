@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 
 // The controller module that new scenes use. By default the one built or installed with this
 // extension: ../lib beside it in the build tree, the library folder once installed.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "python/arguments.h"
 #include "python/matrix_arrays.h"
 #include "python/module_locator.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gltf/export_scene.h"
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "python/arguments.h"
 #include "python/python_errors.h"
 #include "python/scene_state.h"

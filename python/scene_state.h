@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 #include "scene/live_scene.h"
 
 namespace py = pybind11;

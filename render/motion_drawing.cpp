@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hostapi/gdi_recorder.h"
+#include "host/gdi_recorder.h"
 
 namespace render {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hostapi/control.h"
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 #include "hostapi/scene_stream.h"
 #include "scene/scene_model.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "scene/scene_json.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "controller/key_editing_flags.h"
 #include "hostapi/animate.h"
 #include "hostapi/hold.h"
-#include "hostapi/keyed_transform.h"
+#include "host/keyed_transform.h"
 
 namespace {
 

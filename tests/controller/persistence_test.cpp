@@ -2,7 +2,7 @@
 
 #include "controller/controller_fixture.h"
 #include "controller/key_image.h"
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "controller/controller_fixture.h"
 #include "controller/track_view_flags.h"
-#include "hostapi/gdi_recorder.h"
+#include "host/gdi_recorder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/gdi_recorder.h"
 #include "hostapi/gdi.h"
-#include "hostapi/gdi_recorder.h"
 
 namespace {
 

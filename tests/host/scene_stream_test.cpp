@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 
 // Where the build put the module and the host library; ctest passes the build directory.
 namespace built {

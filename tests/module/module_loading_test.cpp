@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "hostapi/platform.h"
+#include "host/platform_counters.h"
 #include "module/built_module.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "render/render_scene.h"
 #include "scene/demo_scene.h"
 #include "scene/scene_io.h"

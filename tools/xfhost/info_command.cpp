@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "hostapi/module_loader.h"
+#include "host/module_loader.h"
 #include "scene/live_scene.h"
 
 // Adds --module (default: the module built beside this program) to a command.

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hostapi/scene_file.h"
+#include "host/scene_file.h"
 #include "tools/xfhost/held_signals.h"
 
 namespace {
