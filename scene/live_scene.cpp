@@ -1,6 +1,7 @@
 #include "scene/live_scene.h"
 
 #include <cstring>
+#include <utility>
 
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
@@ -96,10 +97,6 @@ bool IsBlankName(const std::string& name) {
 
 }  // namespace
 
-LiveScene::~LiveScene() {
-  for (Node& node : nodes_) node.controller->DeleteThis();
-}
-
 ClassDesc* LiveScene::FindClass(const std::string& name) const {
   for (int i = 0; i < module_.NumberClasses(); ++i) {
     ClassDesc* desc = module_.ClassDescAt(i);
@@ -137,19 +134,18 @@ Control* LiveScene::AddNode(const std::string& name, const std::string& classNam
     error += "), got \"" + className + "\"";
     return nullptr;
   }
-  auto* controller = dynamic_cast<Control*>(desc->Create(0));
+  OwnedControl controller = CreateController(*desc, 0);
   if (!controller) {
     error = "controller: the module could not create a controller";
     return nullptr;
   }
-  nodes_.push_back({name, controller});
-  return controller;
+  nodes_.push_back({name, std::move(controller)});
+  return nodes_.back().controller.get();
 }
 
 bool LiveScene::RemoveNode(const std::string& name) {
   for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
     if (it->name != name) continue;
-    it->controller->DeleteThis();
     nodes_.erase(it);
     return true;
   }
@@ -307,7 +303,6 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
         while (stream.Read(&byte, 1, &read) == IO_OK) node.name.push_back(byte);
         if (!IsUtf8(node.name)) {
           error = "a node name is not UTF-8 text";
-          if (node.controller) node.controller->DeleteThis();
           return false;
         }
         break;
@@ -318,7 +313,6 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
       case kNodeRangeChunk:
         if (!ReadWords(stream, ranges, 2) || ranges[0] > 7 || ranges[1] > 7) {
           error = "node \"" + node.name + "\": the out-of-range chunk is damaged";
-          if (node.controller) node.controller->DeleteThis();
           return false;
         }
         break;
@@ -328,11 +322,9 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
           error = "node \"" + node.name + "\": no class of the module has the stored class id";
           return false;
         }
-        if (node.controller) node.controller->DeleteThis();
-        node.controller = dynamic_cast<Control*>(desc->Create(1));
+        node.controller = CreateController(*desc, 1);
         if (!node.controller || node.controller->Load(&stream) != IO_OK) {
           error = "node \"" + node.name + "\": the controller's data is damaged";
-          if (node.controller) node.controller->DeleteThis();
           return false;
         }
         break;
@@ -345,17 +337,15 @@ bool LiveScene::LoadNode(ILoad& stream, std::string& error) {
   if (opened != IO_END || !node.controller) {
     error = "node \"" + node.name + "\": " +
             (node.controller ? "a chunk header is damaged" : "the node holds no controller");
-    if (node.controller) node.controller->DeleteThis();
     return false;
   }
   // Checked once the node is read, so that a node without a name chunk is refused too.
   if (IsBlankName(node.name)) {
     error = "a node has no name, or one of only white space";
-    node.controller->DeleteThis();
     return false;
   }
   node.controller->SetORT(int(ranges[0]), ORT_BEFORE);
   node.controller->SetORT(int(ranges[1]), ORT_AFTER);
-  nodes_.push_back(node);
+  nodes_.push_back(std::move(node));
   return true;
 }

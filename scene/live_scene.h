@@ -8,6 +8,7 @@
 #include "hostapi/control.h"
 #include "hostapi/module_loader.h"
 #include "hostapi/scene_stream.h"
+#include "scene/owned_control.h"
 #include "scene/scene_model.h"
 
 // A scene whose nodes hold live controllers of the module, created through its class
@@ -16,11 +17,10 @@ class LiveScene {
  public:
   struct Node {
     std::string name;
-    Control* controller = nullptr;  // owned, released with DeleteThis
+    OwnedControl controller;
   };
 
   explicit LiveScene(const ModuleLibrary& module) : module_(module) {}
-  ~LiveScene();
   LiveScene(const LiveScene&) = delete;
   LiveScene& operator=(const LiveScene&) = delete;
 
