@@ -56,7 +56,6 @@ class LiveScene {
  private:
   ClassDesc* FindClass(const std::string& name) const;
   ClassDesc* FindClass(const Class_ID& id) const;
-  bool LoadNode(ILoad& stream, std::string& error);
 
   const ModuleLibrary& module_;
   int ticksPerFrame_ = 160;
