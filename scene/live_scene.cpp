@@ -1,9 +1,11 @@
 #include "scene/live_scene.h"
 
+#include <optional>
 #include <utility>
 
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
+#include "scene/node_check.h"
 #include "scene/scene_file_codec.h"
 
 namespace {
@@ -23,55 +25,23 @@ void KeyController(Control& c, const SceneNode& node) {
   c.SetORT(node.ortAfter, ORT_AFTER);
 }
 
-// Names that show as nothing in a list of nodes.
-bool IsBlankName(const std::string& name) {
-  return name.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
+// A new controller of `desc`'s class, or null with `error` when the module makes none.
+OwnedControl NewController(ClassDesc& desc, int loading, std::string& error) {
+  OwnedControl controller = CreateController(desc, loading);
+  if (!controller) error = "controller: the module could not create a controller";
+  return controller;
 }
 
 }  // namespace
 
-ClassDesc* LiveScene::FindClass(const std::string& name) const {
-  for (int i = 0; i < module_.NumberClasses(); ++i) {
-    ClassDesc* desc = module_.ClassDescAt(i);
-    if (desc && desc->SuperClassID() == CTRL_MATRIX3_CLASS_ID && name == desc->ClassName())
-      return desc;
-  }
-  return nullptr;
-}
-
-ClassDesc* LiveScene::FindClass(const Class_ID& id) const {
-  for (int i = 0; i < module_.NumberClasses(); ++i) {
-    ClassDesc* desc = module_.ClassDescAt(i);
-    if (desc && desc->SuperClassID() == CTRL_MATRIX3_CLASS_ID && desc->ClassID() == id) return desc;
-  }
-  return nullptr;
-}
-
 Control* LiveScene::AddNode(const std::string& name, const std::string& className,
                             std::string& error) {
-  if (IsBlankName(name)) {
-    error = "name: expected a name that is not empty or only white space, got \"" + name + "\"";
-    return nullptr;
-  }
-  for (const Node& node : nodes_) {
-    if (node.name != name) continue;
-    error = "name: a second node named \"" + name + "\"";
-    return nullptr;
-  }
-  ClassDesc* desc = FindClass(className);
-  if (!desc) {
-    error = "controller: expected a class of the module (";
-    for (int k = 0; k < module_.NumberClasses(); ++k)
-      if (ClassDesc* d = module_.ClassDescAt(k))
-        error += std::string(k ? ", \"" : "\"") + d->ClassName() + "\"";
-    error += "), got \"" + className + "\"";
-    return nullptr;
-  }
-  OwnedControl controller = CreateController(*desc, 0);
-  if (!controller) {
-    error = "controller: the module could not create a controller";
-    return nullptr;
-  }
+  const NodeCheck check(module_, nodes_);
+  if (!check.NameOk(name, error)) return nullptr;
+  ClassDesc* desc = check.ClassNamed(className, error);
+  if (!desc) return nullptr;
+  OwnedControl controller = NewController(*desc, 0, error);
+  if (!controller) return nullptr;
   nodes_.push_back({name, std::move(controller)});
   return nodes_.back().controller.get();
 }
@@ -179,11 +149,15 @@ void LiveScene::Save(ISave& stream) const {
 
 bool LiveScene::Load(ILoad& stream, std::string& error) {
   SceneFileReader reader;
-  reader.newController = [this](const Class_ID& id) {
-    ClassDesc* desc = FindClass(id);
-    return desc ? CreateController(*desc, 1) : nullptr;
+  reader.newController = [this](const std::optional<Class_ID>& id, std::string& refusal) {
+    ClassDesc* desc = NodeCheck(module_, nodes_).ClassWithId(id, refusal);
+    return desc ? NewController(*desc, 1, refusal) : nullptr;
   };
-  reader.addNode = [this](Node node) { nodes_.push_back(std::move(node)); };
+  reader.addNode = [this](Node node, std::string& refusal) {
+    if (!NodeCheck(module_, nodes_).NameOk(node.name, refusal)) return false;
+    nodes_.push_back(std::move(node));
+    return true;
+  };
   if (!ReadSceneFile(stream, reader, ticksPerFrame_, error)) return false;
   SetTicksPerFrame(ticksPerFrame_);
   return true;

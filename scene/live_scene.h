@@ -31,7 +31,7 @@ class LiveScene {
   Scene Describe() const;
   // Adds a node with a new controller of the class with display name `className`. Null with
   // `error` naming the field ("name" or "controller") and what was expected when the name is
-  // empty or taken or no class of the module has that name.
+  // blank, taken or not UTF-8 or no class of the module has that name.
   Control* AddNode(const std::string& name, const std::string& className, std::string& error);
   // Removes the node named `name` and releases its controller; false when there is none.
   bool RemoveNode(const std::string& name);
@@ -54,9 +54,6 @@ class LiveScene {
   static void SetKey(Control& controller, TimeValue t, const Matrix3& value);
 
  private:
-  ClassDesc* FindClass(const std::string& name) const;
-  ClassDesc* FindClass(const Class_ID& id) const;
-
   const ModuleLibrary& module_;
   int ticksPerFrame_ = 160;
   std::vector<Node> nodes_;

@@ -37,36 +37,6 @@ bool ReadWords(ILoad& stream, uint32_t* words, int count) {
   return true;
 }
 
-// Names are written out as JSON, which holds UTF-8 text only.
-bool IsUtf8(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80           ? 1
-                       : (lead >> 5) == 0x6  ? 2
-                       : (lead >> 4) == 0xe  ? 3
-                       : (lead >> 3) == 0x1e ? 4
-                                             : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    uint32_t code = length == 1 ? lead : lead & (0x3f >> (length - 1));
-    for (int k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xc0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3f);
-    }
-    const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-      return false;
-    i += length;
-  }
-  return true;
-}
-
-// Names that show as nothing in a list of nodes.
-bool IsBlankName(const std::string& name) {
-  return name.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
-}
-
 void WriteNode(ISave& stream, const LiveScene::Node& node) {
   Control& c = *node.controller;
   stream.BeginChunk(kNodeChunk);
@@ -83,6 +53,7 @@ void WriteNode(ISave& stream, const LiveScene::Node& node) {
 
 // A node as its chunks have given it so far; a later chunk of a kind replaces an earlier one.
 struct NodeSoFar {
+  std::string field;  // "nodes[1].", for the refusals of the scene read into
   LiveScene::Node node;
   std::optional<Class_ID> classId;
   uint32_t ranges[2] = {1, 1};
@@ -109,9 +80,7 @@ bool ReadNodeChunk(ILoad& stream, const SceneFileReader& reader, NodeSoFar& so,
   switch (stream.CurChunkID()) {
     case kNodeNameChunk:
       so.node.name = ReadName(stream);
-      if (IsUtf8(so.node.name)) return true;
-      error = "a node name is not UTF-8 text";
-      return false;
+      return true;
     case kNodeClassChunk: {
       uint32_t words[3] = {};
       so.classId =
@@ -123,8 +92,9 @@ bool ReadNodeChunk(ILoad& stream, const SceneFileReader& reader, NodeSoFar& so,
       error = NodeLabel(so.node.name) + "the out-of-range chunk is damaged";
       return false;
     case kControllerChunk:
-      if (!so.classId || !(so.node.controller = reader.newController(*so.classId))) {
-        error = NodeLabel(so.node.name) + "no class of the module has the stored class id";
+      so.node.controller = reader.newController(so.classId, error);
+      if (!so.node.controller) {
+        error = so.field + error;
         return false;
       }
       if (so.node.controller->Load(&stream) == IO_OK) return true;
@@ -136,8 +106,9 @@ bool ReadNodeChunk(ILoad& stream, const SceneFileReader& reader, NodeSoFar& so,
 }
 
 // The open node container, handed to `reader` once all its chunks are read.
-bool ReadNode(ILoad& stream, const SceneFileReader& reader, std::string& error) {
+bool ReadNode(ILoad& stream, const SceneFileReader& reader, size_t index, std::string& error) {
   NodeSoFar so;
+  so.field = "nodes[" + std::to_string(index) + "].";
   IOResult opened;
   while ((opened = stream.OpenChunk()) == IO_OK) {
     if (!ReadNodeChunk(stream, reader, so, error)) return false;
@@ -149,15 +120,11 @@ bool ReadNode(ILoad& stream, const SceneFileReader& reader, std::string& error) 
             (controller ? "a chunk header is damaged" : "the node holds no controller");
     return false;
   }
-  // Checked once the node is read, so that a node without a name chunk is refused too.
-  if (IsBlankName(so.node.name)) {
-    error = "a node has no name, or one of only white space";
-    return false;
-  }
   controller->SetORT(int(so.ranges[0]), ORT_BEFORE);
   controller->SetORT(int(so.ranges[1]), ORT_AFTER);
-  reader.addNode(std::move(so.node));
-  return true;
+  if (reader.addNode(std::move(so.node), error)) return true;
+  error = so.field + error;
+  return false;
 }
 
 }  // namespace
@@ -173,6 +140,7 @@ bool ReadSceneFile(ILoad& stream, const SceneFileReader& reader, int& ticksPerFr
                    std::string& error) {
   IOResult opened;
   bool ended = false;
+  size_t nodes = 0;
   while (!ended && (opened = stream.OpenChunk()) == IO_OK) {
     const uint16_t id = stream.CurChunkID();
     ended = id == kSceneEndChunk;
@@ -183,7 +151,7 @@ bool ReadSceneFile(ILoad& stream, const SceneFileReader& reader, int& ticksPerFr
         return false;
       }
       ticksPerFrame = int(ticks);
-    } else if (id == kNodeChunk && !ReadNode(stream, reader, error)) {
+    } else if (id == kNodeChunk && !ReadNode(stream, reader, nodes++, error)) {
       return false;
     }
     stream.CloseChunk();  // any other chunk is skipped

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,15 @@ enum SceneFileChunk : uint16_t {
 // Writes the ticks per frame, each node with its controller's chunks, and the end.
 void WriteSceneFile(ISave& stream, int ticksPerFrame, const std::vector<LiveScene::Node>& nodes);
 
-// What reading a scene file asks of the scene it reads into.
+// What reading a scene file asks of the scene it reads into. Both are asked while the node is
+// being read, so that a refusal stands at the node's offset; the reader adds the node's index
+// to the field that a refusal names ("nodes[1].name: ...").
 struct SceneFileReader {
-  // A new controller, about to load, of the stored class id; null when the module has no such
-  // class.
-  std::function<OwnedControl(const Class_ID& id)> newController;
-  // Takes a node whose chunks are all read.
-  std::function<void(LiveScene::Node node)> addNode;
+  // A new controller, about to load, of the stored class id (none when the node has stored
+  // none yet); null with `error` when there is no such class.
+  std::function<OwnedControl(const std::optional<Class_ID>& id, std::string& error)> newController;
+  // Takes a node whose chunks are all read, or refuses it with `error`.
+  std::function<bool(LiveScene::Node node, std::string& error)> addNode;
 };
 
 // Reads the chunks of a scene file, handing each node to `reader`. False with `error` saying

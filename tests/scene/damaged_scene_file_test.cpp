@@ -19,8 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A scene file written by the program itself: `nodes` nodes of two keys each.
-Bytes SavedScene(int nodes) {
+// `nodes` nodes named box0, box1 … of two keys each.
+std::vector<TestNode> Boxes(int nodes) {
   std::vector<TestNode> list;
   for (int n = 0; n < nodes; ++n)
     list.push_back({"box" + std::to_string(n),
@@ -28,8 +28,13 @@ Bytes SavedScene(int nodes) {
                     "constant",
                     "cycle",
                     {{0, Identity()}, {160, {0, 1, 0, -1, 0, 0, 0, 0, 1, 4, 5, 6}}}});
+  return list;
+}
+
+// A scene file written by the program itself, of `Boxes(nodes)`.
+Bytes SavedScene(int nodes) {
   ScratchDir dir;
-  const std::string scene = dir.Write("scene.json", SceneJson(list).dump());
+  const std::string scene = dir.Write("scene.json", SceneJson(Boxes(nodes)).dump());
   const XfhostRun save = RunXfhost({"save", scene, dir / "scene.xfs"});
   EXPECT_EQ(save.status, 0) << save.err;
   return ReadBytes(dir / "scene.xfs");
@@ -65,6 +70,15 @@ std::set<size_t> TopLevelEnds(const Bytes& bytes) {
        at += kChunkHeader + Word(bytes, at + 4))
     ends.insert(at + kChunkHeader + Word(bytes, at + 4));
   return ends;
+}
+
+// Gives box1 another name of four bytes, in place.
+void RenameSecondBox(Bytes& bytes, const std::string& name) {
+  ASSERT_EQ(name.size(), 4u);
+  const uint8_t box1[] = {'b', 'o', 'x', '1'};
+  const auto at = std::search(bytes.begin(), bytes.end(), std::begin(box1), std::end(box1));
+  ASSERT_NE(at, bytes.end());
+  std::copy(name.begin(), name.end(), at);
 }
 
 // The chunks directly inside the container that starts at `at`.
@@ -151,7 +165,9 @@ TEST(XfhostDamagedSceneFile, GarbledFileIsRefusedWithTheOffset) {
          std::memcpy(&b[second + 4], length, 4);
        }},
       {"second controller chunk after a class chunk of no class", AddSecondControllerOfNoClass,
-       "class id"},
+       "nodes[0].controller: expected a class of the module"},
+      {"second node of the first one's name", [](Bytes& b) { RenameSecondBox(b, "box0"); },
+       "nodes[1].name: a second node named \"box0\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -159,6 +175,23 @@ TEST(XfhostDamagedSceneFile, GarbledFileIsRefusedWithTheOffset) {
     c.damage(bytes);
     ScratchDir dir;
     ExpectDamagedFileRefused(dir, dir.Write("scene.xfs", bytes), c.what, c.detail);
+  }
+}
+
+// A scene file loads only what scene JSON would load: the refusal of a second node of a name
+// reads the same after the place, whichever format holds it.
+TEST(XfhostDamagedSceneFile, SecondNodeOfANameIsRefusedAsSceneJsonRefusesIt) {
+  Bytes file = SavedScene(2);
+  RenameSecondBox(file, "box0");
+  std::vector<TestNode> twins = Boxes(2);
+  twins[1].name = "box0";
+  ScratchDir dir;
+  const std::string refusal = ": nodes[1].name: a second node named \"box0\"\n";
+  for (const std::string& scene :
+       {dir.Write("twins.xfs", file), dir.Write("twins.json", SceneJson(twins).dump())}) {
+    const XfhostRun run = RunXfhost({"load", scene});
+    EXPECT_EQ(run.status, 2) << scene;
+    EXPECT_TRUE(run.err.ends_with(refusal)) << scene << ": " << run.err;
   }
 }
 
