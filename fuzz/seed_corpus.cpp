@@ -17,6 +17,7 @@
 #include "host/scene_file.h"
 #include "scene/demo_scene.h"
 #include "scene/live_scene.h"
+#include "scene/scene_file_codec.h"
 #include "scene/scene_json.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
@@ -150,6 +151,59 @@ std::vector<uint8_t> SavedScene(const Scene& scene) {
   return save.Bytes();
 }
 
+OwnedControl KeyedLinear(const std::vector<SeedKey>& keys) {
+  auto* c = new LinearTransform(0);
+  for (const SeedKey& key : keys) c->SetKeyValue(key.time, key.value);
+  return OwnedControl(c);
+}
+
+void PutWords(ISave& save, uint16_t chunk, std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(w >> (8 * i)));
+  uint32_t written = 0;
+  save.BeginChunk(chunk);
+  save.Write(bytes.data(), uint32_t(bytes.size()), &written);
+  save.EndChunk();
+}
+
+// Scene files the loader must refuse whole, letting go of every controller it made: two nodes
+// of one name, as the program's own save would write them.
+std::vector<uint8_t> TwoNodesNamedLinear() {
+  std::vector<LiveScene::Node> nodes;
+  nodes.push_back({"linear", KeyedLinear(TurnKeys())});
+  nodes.push_back({"linear", KeyedLinear(EndsOfTimeKeys())});
+  MemorySave save;
+  WriteSceneFile(save, 160, nodes);
+  return save.Bytes();
+}
+
+// A node whose controller is read, then a class chunk of no class and a second controller chunk.
+std::vector<uint8_t> SecondControllerOfNoClass() {
+  const OwnedControl linear = KeyedLinear(TurnKeys());
+  const Class_ID id = linear->ClassID();
+  MemorySave save;
+  auto controller = [&] {
+    save.BeginChunk(kControllerChunk);
+    linear->Save(&save);
+    save.EndChunk();
+  };
+  PutWords(save, kSceneInfoChunk, {160});
+  save.BeginChunk(kNodeChunk);
+  uint32_t written = 0;
+  save.BeginChunk(kNodeNameChunk);
+  save.Write("linear", 6, &written);
+  save.EndChunk();
+  PutWords(save, kNodeClassChunk, {id.PartA(), id.PartB(), CTRL_MATRIX3_CLASS_ID});
+  controller();
+  PutWords(save, kNodeClassChunk, {~id.PartA(), id.PartB(), CTRL_MATRIX3_CLASS_ID});
+  controller();
+  save.EndChunk();
+  save.BeginChunk(kSceneEndChunk);
+  save.EndChunk();
+  return save.Bytes();
+}
+
 void WriteSceneFileSeeds(const fs::path& folder) {
   Write(folder, "linear-empty", SavedController<LinearTransform>({}, false));
   Write(folder, "linear-turns", SavedController<LinearTransform>(TurnKeys(), true));
@@ -160,6 +214,8 @@ void WriteSceneFileSeeds(const fs::path& folder) {
   const std::vector<Scene> scenes = SeedScenes();
   for (size_t i = 0; i < scenes.size(); ++i)
     Write(folder, "scene-" + std::to_string(i), SavedScene(scenes[i]));
+  Write(folder, "two-nodes-named-linear", TwoNodesNamedLinear());
+  Write(folder, "second-controller-of-no-class", SecondControllerOfNoClass());
 }
 
 void WriteSceneJsonSeeds(const fs::path& folder) {

@@ -8,6 +8,7 @@
 #include "hostapi/control.h"
 #include "host/module_loader.h"
 #include "hostapi/scene_stream.h"
+#include "scene/owned_control.h"
 #include "scene/scene_model.h"
 
 // A scene whose nodes hold live controllers of the module, created through its class
@@ -16,11 +17,10 @@ class LiveScene {
  public:
   struct Node {
     std::string name;
-    Control* controller = nullptr;  // owned, released with DeleteThis
+    OwnedControl controller;
   };
 
   explicit LiveScene(const ModuleLibrary& module) : module_(module) {}
-  ~LiveScene();
   LiveScene(const LiveScene&) = delete;
   LiveScene& operator=(const LiveScene&) = delete;
 
@@ -31,7 +31,7 @@ class LiveScene {
   Scene Describe() const;
   // Adds a node with a new controller of the class with display name `className`. Null with
   // `error` naming the field ("name" or "controller") and what was expected when the name is
-  // empty or taken or no class of the module has that name.
+  // blank, taken or not UTF-8 or no class of the module has that name.
   Control* AddNode(const std::string& name, const std::string& className, std::string& error);
   // Removes the node named `name` and releases its controller; false when there is none.
   bool RemoveNode(const std::string& name);
@@ -61,10 +61,6 @@ class LiveScene {
   static void SetKey(Control& controller, TimeValue t, const Matrix3& value);
 
  private:
-  ClassDesc* FindClass(const std::string& name) const;
-  ClassDesc* FindClass(const Class_ID& id) const;
-  bool LoadNode(ILoad& stream, std::string& error);
-
   const ModuleLibrary& module_;
   int ticksPerFrame_ = 160;
   std::vector<Node> nodes_;

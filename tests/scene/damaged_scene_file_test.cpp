@@ -19,8 +19,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A scene file written by the program itself: `nodes` nodes of two keys each.
-Bytes SavedScene(int nodes) {
+// `nodes` nodes named box0, box1 … of two keys each.
+std::vector<TestNode> Boxes(int nodes) {
   std::vector<TestNode> list;
   for (int n = 0; n < nodes; ++n)
     list.push_back({"box" + std::to_string(n),
@@ -28,8 +28,13 @@ Bytes SavedScene(int nodes) {
                     "constant",
                     "cycle",
                     {{0, Identity()}, {160, {0, 1, 0, -1, 0, 0, 0, 0, 1, 4, 5, 6}}}});
+  return list;
+}
+
+// A scene file written by the program itself, of `Boxes(nodes)`.
+Bytes SavedScene(int nodes) {
   ScratchDir dir;
-  const std::string scene = dir.Write("scene.json", SceneJson(list).dump());
+  const std::string scene = dir.Write("scene.json", SceneJson(Boxes(nodes)).dump());
   const XfhostRun save = RunXfhost({"save", scene, dir / "scene.xfs"});
   EXPECT_EQ(save.status, 0) << save.err;
   return ReadBytes(dir / "scene.xfs");
@@ -67,10 +72,45 @@ std::set<size_t> TopLevelEnds(const Bytes& bytes) {
   return ends;
 }
 
-// `eval`, `load` and `save` each refuse `file` with status 2 and one line naming it and an
-// offset; save writes nothing.
+// Gives box1 another name of four bytes, in place.
+void RenameSecondBox(Bytes& bytes, const std::string& name) {
+  ASSERT_EQ(name.size(), 4u);
+  const uint8_t box1[] = {'b', 'o', 'x', '1'};
+  const auto at = std::search(bytes.begin(), bytes.end(), std::begin(box1), std::end(box1));
+  ASSERT_NE(at, bytes.end());
+  std::copy(name.begin(), name.end(), at);
+}
+
+// The chunks directly inside the container that starts at `at`.
+std::vector<Chunk> ChildrenOf(const Bytes& bytes, size_t at) {
+  std::vector<Chunk> children;
+  const size_t end = at + kChunkHeader + Word(bytes, at + 4);
+  for (size_t from = at + kChunkHeader; from + kChunkHeader <= end;
+       from = children.back().contentEnd)
+    children.push_back({from, from + kChunkHeader + Word(bytes, from + 4)});
+  return children;
+}
+
+// The first node's container gets a class chunk whose id names no class, then a second copy of
+// its controller chunk: the first controller is already made when the second is refused.
+void AddSecondControllerOfNoClass(Bytes& bytes) {
+  const size_t node = kHeader + kChunkHeader + 4;  // after the scene information chunk
+  const std::vector<Chunk> children = ChildrenOf(bytes, node);
+  ASSERT_EQ(children.size(), 4u) << "name, class, out-of-range types, controller";
+  const Chunk &classChunk = children[1], &controller = children[3];
+  Bytes added(bytes.begin() + classChunk.start, bytes.begin() + classChunk.contentEnd);
+  added[kChunkHeader] ^= 0xff;  // the id's first byte
+  added.insert(added.end(), bytes.begin() + controller.start,
+               bytes.begin() + controller.contentEnd);
+  bytes.insert(bytes.begin() + controller.contentEnd, added.begin(), added.end());
+  const uint32_t length = Word(bytes, node + 4) + uint32_t(added.size());
+  for (int i = 0; i < 4; ++i) bytes[node + 4 + i] = uint8_t(length >> (8 * i));
+}
+
+// `eval`, `load` and `save` each refuse `file` with status 2 and one line naming it, an offset
+// and `detail`; save writes nothing.
 void ExpectDamagedFileRefused(const ScratchDir& dir, const std::string& file,
-                              const std::string& what) {
+                              const std::string& what, const std::string& detail) {
   for (const char* command : {"eval", "load", "save"}) {
     const XfhostRun run = command == std::string("save")
                               ? RunXfhost({command, file, dir / "out.xfs"})
@@ -80,6 +120,8 @@ void ExpectDamagedFileRefused(const ScratchDir& dir, const std::string& file,
     EXPECT_EQ(run.out.substr(0, 200), "") << what << ", " << command;
     EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << what << ", " << command;
     EXPECT_NE(run.err.find("offset"), std::string::npos)
+        << what << ", " << command << ": " << run.err;
+    EXPECT_NE(run.err.find(detail), std::string::npos)
         << what << ", " << command << ": " << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ", " << command << ": " << run.err;
   }
@@ -93,6 +135,7 @@ TEST(XfhostDamagedSceneFile, GarbledFileIsRefusedWithTheOffset) {
   struct Case {
     const char* what;
     std::function<void(Bytes&)> damage;
+    const char* detail = "";  // part of the message after the offset
   };
   const Case cases[] = {
       {"another format version", [](Bytes& b) { b[4] = 2; }},
@@ -121,13 +164,34 @@ TEST(XfhostDamagedSceneFile, GarbledFileIsRefusedWithTheOffset) {
          const uint8_t length[] = {1, 0, 0, 0};
          std::memcpy(&b[second + 4], length, 4);
        }},
+      {"second controller chunk after a class chunk of no class", AddSecondControllerOfNoClass,
+       "nodes[0].controller: expected a class of the module"},
+      {"second node of the first one's name", [](Bytes& b) { RenameSecondBox(b, "box0"); },
+       "nodes[1].name: a second node named \"box0\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes bytes = good;
     c.damage(bytes);
     ScratchDir dir;
-    ExpectDamagedFileRefused(dir, dir.Write("scene.xfs", bytes), c.what);
+    ExpectDamagedFileRefused(dir, dir.Write("scene.xfs", bytes), c.what, c.detail);
+  }
+}
+
+// A scene file loads only what scene JSON would load: the refusal of a second node of a name
+// reads the same after the place, whichever format holds it.
+TEST(XfhostDamagedSceneFile, SecondNodeOfANameIsRefusedAsSceneJsonRefusesIt) {
+  Bytes file = SavedScene(2);
+  RenameSecondBox(file, "box0");
+  std::vector<TestNode> twins = Boxes(2);
+  twins[1].name = "box0";
+  ScratchDir dir;
+  const std::string refusal = ": nodes[1].name: a second node named \"box0\"\n";
+  for (const std::string& scene :
+       {dir.Write("twins.xfs", file), dir.Write("twins.json", SceneJson(twins).dump())}) {
+    const XfhostRun run = RunXfhost({"load", scene});
+    EXPECT_EQ(run.status, 2) << scene;
+    EXPECT_TRUE(run.err.ends_with(refusal)) << scene << ": " << run.err;
   }
 }
 
