@@ -11,9 +11,9 @@
 #include "controller/track_view_flags.h"
 #include "fuzz/controller_state.h"
 #include "fuzz/fuzz_check.h"
-#include "hostapi/animate.h"
 #include "host/keyed_transform.h"
 #include "host/scene_file.h"
+#include "hostapi/animate.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
 

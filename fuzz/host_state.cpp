@@ -2,8 +2,8 @@
 
 #include "controller/matrix_key_control.h"
 #include "engine/power_facade.h"
-#include "hostapi/animate.h"
 #include "host/gdi_recorder.h"
+#include "hostapi/animate.h"
 #include "hostapi/hold.h"
 #include "hostapi/time_value.h"
 

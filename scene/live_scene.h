@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "hostapi/control.h"
 #include "host/module_loader.h"
+#include "hostapi/control.h"
 #include "hostapi/scene_stream.h"
 #include "scene/owned_control.h"
 #include "scene/scene_model.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/module_loader.h"
 #include "hostapi/class_desc.h"
-#include "hostapi/module_loader.h"
 #include "scene/live_scene.h"
 
 // The one check of a node joining a live scene, whichever way it comes (scene JSON, a scene

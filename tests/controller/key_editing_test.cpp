@@ -1,8 +1,8 @@
 #include "controller/controller_fixture.h"
 #include "controller/key_editing_flags.h"
+#include "host/keyed_transform.h"
 #include "hostapi/animate.h"
 #include "hostapi/hold.h"
-#include "host/keyed_transform.h"
 
 namespace {
 
