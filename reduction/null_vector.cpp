@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "complex/magnitude_tests.h"
+#include "reduction/testing.h"
 
 // The Golub-Reinsch singular value decomposition with the Hermitian products of a unitary
 // decomposition: a complex-orthogonal one cannot reduce the isotropic columns (x.x = 0) of a

@@ -3,6 +3,7 @@
 #include "complex/magnitude_tests.h"
 
 #include "reduction/null_vector.h"
+#include "reduction/testing.h"
 
 // Reduction of the embedded matrix to upper triangular form by deflation with
 // eigenvectors, and the Gauss-Jordan inversion of the deflation similarities.

@@ -9,7 +9,7 @@
 
 #include "complex/complex.h"
 #include "complex/complex_matrix4.h"
-#include "reduction/null_vector.h"
+#include "reduction/testing.h"
 
 namespace as_written {
 

@@ -10,6 +10,7 @@
 #include "engine/hard_matrices.h"
 #include "reduction/null_vector.h"
 #include "reduction/null_vector_as_written.h"
+#include "reduction/testing.h"
 
 namespace {
 

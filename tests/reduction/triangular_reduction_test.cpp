@@ -9,7 +9,7 @@
 
 #include "engine/eigenvalues.h"
 #include "engine/hard_matrices.h"
-#include "reduction/null_vector.h"
+#include "reduction/testing.h"
 #include "reduction/triangular_reduction.h"
 
 namespace {
