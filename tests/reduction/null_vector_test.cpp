@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 
+#include "complex/matrix3_embedding.h"
 #include "engine/hard_matrices.h"
 #include "reduction/null_vector.h"
 #include "reduction/null_vector_as_written.h"
@@ -235,7 +236,7 @@ TEST(NullVector, AxisRotationBlocksMinusTheirComplexEigenvalue) {
     for (const double degrees : {10.0, 30.0, 90.0, 150.0, 179.0, -45.0}) {
       const Matrix3 rot = hard::WithTranslation(hard::AxisRotation(axis, degrees), 1, -2, 3);
       ComplexMatrix4 T;
-      T.FromMatrix3(rot);
+      FromMatrix3(T, rot);
       // The exact eigenvalues of the float matrix: c +- i s, with c, s the float entries.
       const int i = (axis + 1) % 3;
       const int j = (axis + 2) % 3;
@@ -392,7 +393,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
     Matrix3 m = gen.Next();
     if (trial % 6 != 4) continue;  // shear x scale: lower triangular, real eigenvalues
     ComplexMatrix4 T;
-    T.FromMatrix3(m);
+    FromMatrix3(T, m);
     for (int e = 0; e < 3; ++e) {
       ComplexMatrix4 B = T;
       for (int k = 0; k < 4; ++k) B(k, k) = B(k, k) - Complex(m.m[e][e], 0);
@@ -401,7 +402,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
   }
   for (const hard::Case& c : hard::Table()) {
     ComplexMatrix4 T;
-    T.FromMatrix3(c.m);
+    FromMatrix3(T, c.m);
     for (int size = 2; size <= 4; ++size) {
       ComplexMatrix4 B = T;
       for (int k = 0; k < 4; ++k) B(k, k) = B(k, k) - Complex(1, 0);
