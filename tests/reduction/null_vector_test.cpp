@@ -290,7 +290,7 @@ ComplexMatrix4 RandomComplexBlock(int m) {
 }
 
 // The accuracy of B V = U diag(d). Rounding alone gives a few eps |B|. On top of it, the
-// guard in sweep step 5.5 keeps the previous c and s when the new rotation would be
+// sweep's second-rotation guard keeps the previous c and s when the new rotation would be
 // built from z with |z| <= 1e-12 (the Golub-Reinsch original tests z != 0), so near a zero
 // singular value the bidiagonal can keep an error of the order of that absolute 1e-12
 // (observed: up to 2e-12 over 2e4 singular blocks of norm 1 to 4; with the guard at 0
@@ -411,7 +411,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
   }
 }
 
-// The 30-pass limit. With every entry below the absolute 1e-12 of sweep step 5.5, the
+// The 30-pass limit. With every entry below the absolute 1e-12 of the sweep's guard, the
 // second rotation keeps stale c and s and the iteration for k = 1 does not converge in 30
 // passes (found with an instrumented copy): the result is accepted silently and differs
 // from that of the same block at unit scale. It is still the bilinear method's, bit for bit.
