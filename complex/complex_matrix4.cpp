@@ -5,20 +5,6 @@ void ComplexMatrix4::SetIdentity(int identity) {
     for (int c = 0; c < 4; ++c) (*this)(r, c) = Complex(identity != 0 && r == c ? 1.0 : 0.0, 0.0);
 }
 
-void ComplexMatrix4::FromMatrix3(const Matrix3& m) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) (*this)(r, c) = Complex(static_cast<double>(m.m[c][r]), 0.0);
-  (*this)(3, 0) = Complex(0.0, 0.0);
-  (*this)(3, 1) = Complex(0.0, 0.0);
-  (*this)(3, 2) = Complex(0.0, 0.0);
-  (*this)(3, 3) = Complex(1.0, 0.0);
-}
-
-void ComplexMatrix4::ToMatrix3(Matrix3& m) const {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 3; ++r) m.m[c][r] = static_cast<float>((*this)(r, c).re);
-}
-
 // Each element is ((p0 + p1) + p2) + p3 with p_k = left(i, k) x right(k, j), real and
 // imaginary parts summed separately; the sum starts at p0, not at 0 (0 + -0 would be +0).
 void Multiply(ComplexMatrix4& out, const ComplexMatrix4& left, const ComplexMatrix4& right) {

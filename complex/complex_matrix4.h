@@ -1,7 +1,6 @@
 #pragma once
 
 #include "complex/complex.h"
-#include "hostapi/matrix3.h"
 
 // A 4x4 row-major matrix of Complex: element (r, c) is e[4r + c]. A plain value that owns no
 // heap memory; a default-constructed one is the identity.
@@ -20,12 +19,6 @@ struct ComplexMatrix4 {
 
   // Identity when `identity` is nonzero, else all zeros.
   void SetIdentity(int identity);
-  // Embeds m in the column-vector convention: the linear part transposed, the translation
-  // as column 3, row 3 = (0, 0, 0, 1). The flags word is ignored.
-  void FromMatrix3(const Matrix3& m);
-  // Writes the real parts of rows 0-2 back into m's 4x3 elements, rounded to float; row 3,
-  // the imaginary parts and m's flags word are left alone.
-  void ToMatrix3(Matrix3& m) const;
 };
 
 // out = left x right; out must be neither operand.

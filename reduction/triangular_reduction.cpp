@@ -3,9 +3,11 @@
 #include "complex/magnitude_tests.h"
 
 #include "reduction/null_vector.h"
+#include "reduction/testing.h"
 
 // Reduction of the embedded matrix to upper triangular form by deflation with
-// eigenvectors, and the Gauss-Jordan inversion of the deflation similarities.
+// eigenvectors, and the Gauss-Jordan inversion of the deflation similarities. docs/engine.md
+// places the reduction in the method.
 
 namespace {
 
@@ -31,9 +33,9 @@ void SwapColumns(ComplexMatrix4& M, int a, int b) {
   }
 }
 
-// Step 2.4: S := diag(I_n, S_m), moving the m x m corner to the bottom right. The copy runs
-// from the last row and column backwards, so every source element is read before it is
-// overwritten.
+// The embedding of a deflation similarity: S := diag(I_n, S_m), moving the m x m corner to
+// the bottom right. The copy runs from the last row and column backwards, so every source
+// element is read before it is overwritten.
 void EmbedBlock(ComplexMatrix4& S, int n) {
   const int m = 4 - n;
   if (n == 0) return;
@@ -47,6 +49,29 @@ void EmbedBlock(ComplexMatrix4& S, int n) {
       S(j, i) = kZero;
     }
   }
+}
+
+// The pivot search of the inversion: among the rows and columns not yet used, the element of
+// largest magnitude. Greater-or-equal lets the last candidate of largest magnitude in
+// row-major order win a tie; a NaN magnitude never wins. Returns false, finding M singular,
+// when every candidate's magnitude is NaN (or a column shows up as used twice).
+bool FindPivot(const ComplexMatrix4& M, const int used[4], int& prow, int& pcol) {
+  Complex big;
+  bool chosen = false;
+  for (int j = 0; j < 4; ++j) {
+    if (used[j] == 1) continue;
+    for (int q = 0; q < 4; ++q) {
+      // magnitude >= big, with big the magnitude of the element chosen last (0 at first).
+      if (used[q] == 0 && (chosen ? !MagnitudeLess(M(j, q), big) : !MagnitudeIsNaN(M(j, q)))) {
+        big = M(j, q);
+        prow = j;
+        pcol = q;
+        chosen = true;
+      }
+      if (used[q] > 1) return false;
+    }
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -68,42 +93,25 @@ bool InvertComplexMatrix4(ComplexMatrix4& M) {
   int pivotColumn[4] = {0, 0, 0, 0};
 
   for (int i = 0; i < 4; ++i) {
-    // Step 1: full pivot search. Greater-or-equal lets the last candidate of largest
-    // magnitude in row-major order win a tie; a NaN magnitude never wins.
-    Complex big;
     int prow = 0;
     int pcol = 0;
-    bool chosen = false;
-    for (int j = 0; j < 4; ++j) {
-      if (used[j] == 1) continue;
-      for (int q = 0; q < 4; ++q) {
-        // magnitude >= big, with big the magnitude of the element chosen last (0 at first).
-        if (used[q] == 0 && (chosen ? !MagnitudeLess(M(j, q), big) : !MagnitudeIsNaN(M(j, q)))) {
-          big = M(j, q);
-          prow = j;
-          pcol = q;
-          chosen = true;
-        }
-        if (used[q] > 1) return false;
-      }
-    }
-    if (!chosen) return false;
+    if (!FindPivot(M, used, prow, pcol)) return false;
 
-    // Step 2: record the pivot and bring it onto the diagonal.
+    // Record the pivot and bring it onto the diagonal.
     ++used[pcol];
     if (prow != pcol) SwapRows(M, prow, pcol);
     pivotRow[i] = prow;
     pivotColumn[i] = pcol;
 
-    // Step 3: a zero or NaN pivot means M is singular.
+    // A zero or NaN pivot means M is singular.
     const Complex p = M(pcol, pcol);
     if (MagnitudeZeroOrNaN(p)) return false;
 
-    // Step 4: divide the pivot row by the pivot directly.
+    // Divide the pivot row by the pivot directly.
     M(pcol, pcol) = kOne;
     for (int l = 0; l < 4; ++l) M(pcol, l) = M(pcol, l) / p;
 
-    // Step 5: eliminate the pivot column from every other row.
+    // Eliminate the pivot column from every other row.
     for (int q = 0; q < 4; ++q) {
       if (q == pcol) continue;
       const Complex t = M(q, pcol);
@@ -119,11 +127,11 @@ bool InvertComplexMatrix4(ComplexMatrix4& M) {
 
 void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4& P,
                         const Complex eigenvalues[4]) {
-  // Step 1: clean-up; a NaN magnitude counts as small, exactly 1e-6 survives.
+  // The clean-up: a NaN magnitude counts as small, exactly 1e-6 survives.
   for (Complex& element : T.e)
     if (MagnitudeBelow(element, kCleanUp)) element = kZero;
 
-  // Step 2: deflation with eigenvalues 0, 1 and 2 on the trailing blocks of size 4, 3, 2.
+  // The deflation, with eigenvalues 0, 1 and 2 on the trailing blocks of size 4, 3, 2.
   for (int n = 0; n < 3; ++n) {
     const int m = 4 - n;
     ComplexMatrix4 W{ComplexMatrix4::Zeros{}};
@@ -145,7 +153,7 @@ void ReduceToTriangular(ComplexMatrix4& T, ComplexMatrix4& Pinv, ComplexMatrix4&
     PreMultiply(S, T);
   }
 
-  // Step 3: finish with the given eigenvalues on the diagonal and exact zeros below it.
+  // The finish: the given eigenvalues on the diagonal and exact zeros below it.
   for (int i = 0; i < 4; ++i) {
     T(i, i) = eigenvalues[i];
     for (int j = 0; j < i; ++j) T(i, j) = kZero;

@@ -8,6 +8,7 @@
 
 #include "complex/complex.h"
 #include "complex/complex_matrix4.h"
+#include "complex/matrix3_embedding.h"
 #include "engine/hard_matrices.h"
 
 namespace {
@@ -262,12 +263,12 @@ TEST(ComplexMatrix4, SetIdentity) {
 TEST(ComplexMatrix4, IdentityEmbedsAndReadsBackBitForBit) {
   const Matrix3 id(1);
   ComplexMatrix4 m = Numbered(3);
-  m.FromMatrix3(id);
+  FromMatrix3(m, id);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) ExpectBits(m(r, c), r == c ? 1 : 0, 0);
   Matrix3 back = hard::Make({9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
   back.flags = 0x12345678u;
-  m.ToMatrix3(back);
+  ToMatrix3(m, back);
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(back.m[r][c], id.m[r][c]);
   EXPECT_EQ(back.flags, 0x12345678u);
@@ -277,13 +278,13 @@ TEST(ComplexMatrix4, EmbeddingTransposesTheLinearPart) {
   Matrix3 a = hard::Make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   a.flags = 0xffffffffu;  // ignored
   ComplexMatrix4 m;
-  m.FromMatrix3(a);
+  FromMatrix3(m, a);
   const double rows[4][4] = {{1, 4, 7, 10}, {2, 5, 8, 11}, {3, 6, 9, 12}, {0, 0, 0, 1}};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) ExpectBits(m(r, c), rows[r][c], 0);
   // Floats widen exactly.
   const Matrix3 f = hard::Make({0.1f, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1e-40f});
-  m.FromMatrix3(f);
+  FromMatrix3(m, f);
   EXPECT_TRUE(SameBits(m(0, 0).re, static_cast<double>(0.1f)));
   EXPECT_TRUE(SameBits(m(2, 3).re, static_cast<double>(1e-40f)));
 }
@@ -295,7 +296,7 @@ TEST(ComplexMatrix4, ReadBackDropsImaginaryPartsAndRowThree) {
   m(0, 1) = Complex(0.1, 5);  // rounds to the nearest float
   Matrix3 out(1);
   out.flags = 0x40u;
-  m.ToMatrix3(out);
+  ToMatrix3(m, out);
   EXPECT_EQ(out.m[0][0], 0.0f);
   EXPECT_EQ(out.m[1][0], 0.1f);
   EXPECT_EQ(out.m[2][0], 2.0f);
@@ -306,7 +307,7 @@ TEST(ComplexMatrix4, ReadBackDropsImaginaryPartsAndRowThree) {
   // Round to nearest: 1 + 2^-24 is a tie and goes to even (1); 1 + 3 * 2^-25 goes up.
   m(0, 0) = Complex(1 + std::ldexp(1.0, -24), 0);
   m(1, 1) = Complex(1 + 3 * std::ldexp(1.0, -25), 0);
-  m.ToMatrix3(out);
+  ToMatrix3(m, out);
   EXPECT_EQ(out.m[0][0], 1.0f);
   EXPECT_EQ(out.m[1][1], 1.0f + std::ldexp(1.0f, -23));
 }
@@ -370,7 +371,7 @@ TEST(ComplexMatrix4, NaNAndInfinityPropagate) {
   EXPECT_TRUE(std::isnan(out(1, 0).re));
   EXPECT_TRUE(std::isinf(out(3, 0).re));
   Matrix3 m;
-  out.ToMatrix3(m);
+  ToMatrix3(out, m);
   EXPECT_TRUE(std::isnan(m.m[0][1]));
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
-// The null vector by the bilinear (complex-orthogonal) decomposition: no conjugation, no
-// step between Phases 2 and 3. Used only to check that the unitary NullVector keeps every
-// real case bit for bit. Written on its own from the method's description, with plain
-// comparisons spelled out at each site (deliberately not sharing the engine's helpers).
+// The null vector by the bilinear (complex-orthogonal) decomposition: no conjugation, and
+// nothing that makes the bidiagonal real between the accumulation of V and the QR sweeps.
+// Used only to check that the unitary NullVector keeps every real case bit for bit. Written
+// on its own from the method's description, with plain comparisons spelled out at each site
+// (deliberately not sharing the engine's helpers).
 
 #include <cmath>
 
 #include "complex/complex.h"
 #include "complex/complex_matrix4.h"
-#include "reduction/null_vector.h"
+#include "reduction/testing.h"
 
 namespace as_written {
 

@@ -7,9 +7,11 @@
 #include <limits>
 #include <random>
 
+#include "complex/matrix3_embedding.h"
 #include "engine/hard_matrices.h"
 #include "reduction/null_vector.h"
 #include "reduction/null_vector_as_written.h"
+#include "reduction/testing.h"
 
 namespace {
 
@@ -234,7 +236,7 @@ TEST(NullVector, AxisRotationBlocksMinusTheirComplexEigenvalue) {
     for (const double degrees : {10.0, 30.0, 90.0, 150.0, 179.0, -45.0}) {
       const Matrix3 rot = hard::WithTranslation(hard::AxisRotation(axis, degrees), 1, -2, 3);
       ComplexMatrix4 T;
-      T.FromMatrix3(rot);
+      FromMatrix3(T, rot);
       // The exact eigenvalues of the float matrix: c +- i s, with c, s the float entries.
       const int i = (axis + 1) % 3;
       const int j = (axis + 2) % 3;
@@ -288,7 +290,7 @@ ComplexMatrix4 RandomComplexBlock(int m) {
 }
 
 // The accuracy of B V = U diag(d). Rounding alone gives a few eps |B|. On top of it, the
-// guard in sweep step 5.5 keeps the previous c and s when the new rotation would be
+// sweep's second-rotation guard keeps the previous c and s when the new rotation would be
 // built from z with |z| <= 1e-12 (the Golub-Reinsch original tests z != 0), so near a zero
 // singular value the bidiagonal can keep an error of the order of that absolute 1e-12
 // (observed: up to 2e-12 over 2e4 singular blocks of norm 1 to 4; with the guard at 0
@@ -391,7 +393,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
     Matrix3 m = gen.Next();
     if (trial % 6 != 4) continue;  // shear x scale: lower triangular, real eigenvalues
     ComplexMatrix4 T;
-    T.FromMatrix3(m);
+    FromMatrix3(T, m);
     for (int e = 0; e < 3; ++e) {
       ComplexMatrix4 B = T;
       for (int k = 0; k < 4; ++k) B(k, k) = B(k, k) - Complex(m.m[e][e], 0);
@@ -400,7 +402,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
   }
   for (const hard::Case& c : hard::Table()) {
     ComplexMatrix4 T;
-    T.FromMatrix3(c.m);
+    FromMatrix3(T, c.m);
     for (int size = 2; size <= 4; ++size) {
       ComplexMatrix4 B = T;
       for (int k = 0; k < 4; ++k) B(k, k) = B(k, k) - Complex(1, 0);
@@ -409,7 +411,7 @@ TEST(NullVector, RealBlocksKeepThePartsResultBitForBit) {
   }
 }
 
-// The 30-pass limit. With every entry below the absolute 1e-12 of sweep step 5.5, the
+// The 30-pass limit. With every entry below the absolute 1e-12 of the sweep's guard, the
 // second rotation keeps stale c and s and the iteration for k = 1 does not converge in 30
 // passes (found with an instrumented copy): the result is accepted silently and differs
 // from that of the same block at unit scale. It is still the bilinear method's, bit for bit.

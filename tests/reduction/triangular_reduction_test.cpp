@@ -7,9 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#include "complex/matrix3_embedding.h"
 #include "engine/eigenvalues.h"
 #include "engine/hard_matrices.h"
-#include "reduction/null_vector.h"
+#include "reduction/testing.h"
 #include "reduction/triangular_reduction.h"
 
 namespace {
@@ -60,7 +61,7 @@ struct Reduction {
 
 Reduction Reduce(const Matrix3& m, const Complex (&ev)[4]) {
   Reduction r;
-  r.T.FromMatrix3(m);
+  FromMatrix3(r.T, m);
   r.Pinv = Garbage();
   r.P = Garbage();
   ReduceToTriangular(r.T, r.Pinv, r.P, ev);
@@ -148,7 +149,7 @@ TEST(ReduceToTriangular, EntryValuesOfPAndPinvDoNotMatter) {
   Complex ev[4];
   ComputeEigenvalues(m, ev);
   ComplexMatrix4 t1, t2;
-  t1.FromMatrix3(m);
+  FromMatrix3(t1, m);
   t2 = t1;
   ComplexMatrix4 pinv1, p1, pinv2 = Garbage(), p2 = Garbage();
   ReduceToTriangular(t1, pinv1, p1, ev);
@@ -237,7 +238,7 @@ TEST(InvertComplexMatrix4, InvertsGeneralComplexMatrices) {
   hard::RandomAffine gen(11);
   for (int trial = 0; trial < 100; ++trial) {
     ComplexMatrix4 M;
-    M.FromMatrix3(gen.Next());
+    FromMatrix3(M, gen.Next());
     M(0, 1) = M(0, 1) + Complex(0, 0.5);
     M(2, 0) = M(2, 0) + Complex(0.25, -1);
     ComplexMatrix4 inv = M;
@@ -266,7 +267,7 @@ void ExpectTriangularWithDiagonal(const ComplexMatrix4& T, const Complex (&ev)[4
 // The embedded matrix after the clean-up, and how much the clean-up took away.
 ComplexMatrix4 Cleaned(const Matrix3& m, double& removed) {
   ComplexMatrix4 T;
-  T.FromMatrix3(m);
+  FromMatrix3(T, m);
   removed = 0;
   for (Complex& z : T.e) {
     if (!(Abs(z) >= 1e-6)) {
