@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/power_facade.h"
+#include "engine/affine_power.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ std::vector<Matrix3> ReadMatrices(const char* path) {
 // Seconds for one pass, the results kept so that the work cannot be dropped.
 double TimePass(const std::vector<Matrix3>& sources, double u, std::vector<Matrix3>& results) {
   const auto start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < sources.size(); ++i) {
-    SetPowerMode(0);
-    results[i] = AffinePow(sources[i], u);
-  }
+  for (size_t i = 0; i < sources.size(); ++i)
+    results[i] = AffinePower(sources[i], PowerMode::kRotateNegatives)(u);
   const auto end = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(end - start).count();
 }
