@@ -22,6 +22,12 @@ def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]]
 def use_module(path: _Path) -> None:
     """Open the controller module at `path` and use it for scenes made from now on."""
 
+def set_kept_memory(bytes: SupportsIndex) -> None:
+    """Set the bytes the controllers of all scenes may keep to evaluate fast."""
+
+def kept_memory() -> Tuple[int, int]:
+    """(bytes kept now, budget)."""
+
 def module_path() -> str:
     """The path of the controller module that new scenes use."""
 

@@ -45,7 +45,7 @@ Matrix3 LinearTransform::EvalSegment(int i, double s) {
 }
 
 Matrix3 LinearTransform::RaiseStep(int i, double u) {
-  if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kKeptSteps>());
+  if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kFreeSteps, kKeptSegments>());
   if (!steps_) return SchemePow(segments[i], u);
   return steps_->Of(segments[i])(u);
 }

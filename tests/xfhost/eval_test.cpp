@@ -571,4 +571,23 @@ TEST(XfhostEval, AtAndRangeTogetherGiveTheirUnionInOrder) {
   }
 }
 
+// --kept-memory bounds what the controllers keep to evaluate fast, and changes no value.
+TEST(XfhostEval, AnyKeptMemoryBudgetGivesTheSameValues) {
+  ScratchDir dir;
+  const std::string scene = TwoNodeScene(dir);
+  const XfhostRun plain = RunXfhost({"eval", scene, "--range", "0:6000:7"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* budget : {"0", "4KiB", "1GiB"}) {
+    const XfhostRun bounded =
+        RunXfhost({"--kept-memory", budget, "eval", scene, "--range", "0:6000:7"});
+    ASSERT_EQ(bounded.status, 0) << bounded.err;
+    EXPECT_EQ(bounded.out, plain.out) << budget;
+  }
+  for (const char* budget : {"lots", "-1", "12 parsecs"}) {
+    const XfhostRun run = RunXfhost({"--kept-memory", budget, "info"});
+    EXPECT_EQ(run.status, 2) << budget;
+    EXPECT_NE(run.err.find("--kept-memory"), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/kept_memory_budget.h"
 #include "tools/xfhost/commands.h"
 
 namespace {
@@ -27,6 +28,16 @@ int main(int argc, char** argv) {
   CLI::App app{"xfhost: load the transform controller module and use its controllers"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "xfhost " XF_VERSION, "Print the version and exit");
+  std::size_t keptMemory = kDefaultKeptMemoryBudget;
+  app.add_option("--kept-memory", keptMemory,
+                 "Memory the controllers of all nodes may keep to evaluate fast at any time, "
+                 "before the command (e.g. 64MiB; 0 keeps a few decompositions a node)")
+      ->check([](const std::string& text) {
+        return text.find('-') == std::string::npos ? std::string() : "a size is not negative";
+      })
+      ->transform(CLI::AsSizeValue(false))
+      ->default_str("256MiB");
+  app.parse_complete_callback([&keptMemory] { SetKeptMemoryBudget(keptMemory); });
   int status = 0;
   RegisterInfoCommand(app, status);
   RegisterPowCommand(app, status);
