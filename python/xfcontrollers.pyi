@@ -15,9 +15,10 @@ _Path = Union[str, os.PathLike[str]]
 __version__: str
 
 def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
-        mode: int = 0) -> npt.NDArray[np.float32]:
+        mode: int = 0, jobs: int = 1) -> npt.NDArray[np.float32]:
     """Raise (4, 3) / (4, 4) matrices, one or a batch (..., 4, 3 or 4), to one exponent
-    or to K exponents; float32 results bit-identical to `xfhost pow`."""
+    or to K exponents, over `jobs` threads (0: one a core); float32 results bit-identical
+    to `xfhost pow`."""
 
 def use_module(path: _Path) -> None:
     """Open the controller module at `path` and use it for scenes made from now on."""
