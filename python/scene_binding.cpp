@@ -1,10 +1,12 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "python/python_errors.h"
 #include "python/scene_guards.h"
 #include "python/scene_state.h"
+#include "python/unwind_reserve.h"
 #include "scene/counted.h"
 #include "scene/node_jobs.h"
 #include "scene/scene_io.h"
@@ -43,6 +46,8 @@ std::shared_ptr<SceneState> Load(py::handle pathArgument) {
   auto scene = NewScene();
   bool loaded = false;
   {
+    const UnwindReserve reserve(JsonParseReserve(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     NodesChange change(*scene);
     loaded = LoadSceneBytes(std::move(bytes), name, change.Live(), error);
     change.AdoptNewNodes();
@@ -55,7 +60,10 @@ std::shared_ptr<SceneState> FromJson(py::handle textArgument) {
   const std::string text = StringArgument(textArgument, "text");
   Scene parsed;
   std::string error;
-  if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
+  {
+    const UnwindReserve reserve(JsonParseReserve(text));
+    if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
+  }
   auto scene = NewScene();
   bool built = false;
   {
@@ -67,9 +75,18 @@ std::shared_ptr<SceneState> FromJson(py::handle textArgument) {
   return scene;
 }
 
+// The reserve for the scene's JSON tree.
+size_t JsonReserve(const NodesRead& nodes) {
+  size_t keys = 0;
+  for (const LiveScene::Node& node : nodes.Nodes())
+    keys = std::max(keys, size_t(node.controller->KeyCount()));
+  return SceneJsonReserve(nodes.Nodes().size(), keys);
+}
+
 std::string ToJson(const SceneState& scene) {
   const NodesRead nodes(scene);
   const ControllersInUse inUse(nodes);
+  const UnwindReserve reserve(JsonReserve(nodes));
   return SceneToJson(nodes.Live().Describe());
 }
 
@@ -85,6 +102,7 @@ void Save(const SceneState& scene, py::handle pathArgument) {
   {
     const NodesRead nodes(scene);
     const ControllersInUse inUse(nodes);
+    const UnwindReserve reserve(format == SaveFormat::kJson ? JsonReserve(nodes) : 0);
     saved = SaveSceneAs(nodes.Live(), path.string(), format, error);
   }
   if (!saved) RaiseOSError(error);
