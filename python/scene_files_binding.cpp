@@ -12,6 +12,7 @@
 #include "host/scene_file.h"
 #include "python/arguments.h"
 #include "python/python_errors.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
 #include "render/render_scene.h"
 #include "scene/scene_io.h"
@@ -106,11 +107,15 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   gltf_export::ExportSummary summary;
   gltf_export::ExportError failure;
   bool built = false;
+  int ticksPerFrame = 0;
   {
     py::gil_scoped_release released;
-    built = gltf_export::BuildExport(scene->live, settings, document, summary, failure);
+    const NodesRead read(*scene);
+    const ControllersInUse inUse(read);
+    ticksPerFrame = read.Live().TicksPerFrame();
+    built = gltf_export::BuildExport(read.Live(), settings, document, summary, failure);
   }
-  if (!built) RaiseExportError(settings, scene->live.TicksPerFrame(), failure);
+  if (!built) RaiseExportError(settings, ticksPerFrame, failure);
   for (const FlatStray& s : summary.strays) {
     const std::string message = "node \"" + s.node +
                                 "\": the one-node form strays from the motion by " +
@@ -142,7 +147,7 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
   settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
   if (Range(range, start, end)) {
-    const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
+    const int64_t unit = frames ? NodesRead(*scene).Live().TicksPerFrame() : 1;
     // Checked before it is scaled, so that scaling cannot overflow.
     if (start < INT32_MIN || end > INT32_MAX || start * unit < INT32_MIN || end * unit > INT32_MAX)
       throw py::value_error("range: outside the 32-bit ticks");
@@ -166,8 +171,15 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
   if (!render::PictureFormatOf(path, settings.format, error)) throw py::value_error(error);
   std::vector<uint8_t> bytes;
   render::RenderError failure;
-  if (!render::RenderPicture(scene->live, settings, bytes, failure))
-    RaiseRenderError(path, failure);
+  bool rendered = false;
+  {
+    // With the GIL held: the host's drawing recorder, which draws the track view strips, is
+    // one for the whole process.
+    const NodesRead read(*scene);
+    const ControllersInUse inUse(read);
+    rendered = render::RenderPicture(read.Live(), settings, bytes, failure);
+  }
+  if (!rendered) RaiseRenderError(path, failure);
   if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
 }
 

@@ -33,7 +33,7 @@ def module_path() -> str:
     """The path of the controller module that new scenes use."""
 
 class Node:
-    """A node of a Scene and its transform controller."""
+    """A node of a Scene and its transform controller; threads may share it."""
 
     @property
     def name(self) -> str: ...
@@ -70,7 +70,10 @@ class NodeList:
     def names(self) -> list[str]: ...
 
 class Scene:
-    """Nodes with live controllers of the module, driven as xfhost drives them."""
+    """Nodes with live controllers of the module, driven as xfhost drives them.
+
+    Threads may share a scene: evaluate, export_gltf, render, save and to_json see it
+    whole, and changes from other threads wait for them to end."""
 
     def __init__(self) -> None: ...
     @staticmethod
