@@ -15,6 +15,7 @@
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct EvalOptions {
   std::string format = "text";
   int jobs = 1;
   std::string output;
+  bool force = false;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -156,6 +158,7 @@ void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
 }
 
 int RunEval(const EvalOptions& options) {
+  if (RefusesOwnInput("eval", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
@@ -257,6 +260,7 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       ->capture_default_str();
   command->add_option("-o,--output", options.output,
                       "Write to this file (atomically) instead of standard output");
+  AddForceOption(*command, options.force);
   command
       ->add_option("--jobs", options.jobs,
                    "Threads to spread the nodes over (0: one per core); the output keeps the "

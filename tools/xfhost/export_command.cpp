@@ -10,6 +10,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct ExportOptions {
   bool strict = false;
   bool frames = false;
   bool shiftToZero = false;
+  bool force = false;
   int jobs = 1;
   std::string modulePath;
 };
@@ -94,6 +96,7 @@ int RunExport(const ExportOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
+  if (RefusesOwnInput("export", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
@@ -139,6 +142,7 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       ->required();
   command->add_option("-o,--output", options.output, "File to write: OUT.gltf or OUT.glb")
       ->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
                       "Times T0:T1 in ticks (frames with --frames), both included (default: first "

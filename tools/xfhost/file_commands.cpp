@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ struct FileOptions {
   bool force = false;
 };
 
-// Whether both paths name one existing file (through links or other spellings).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 int RunSave(const FileOptions& options) {
   SaveFormat format;
   std::string error;
@@ -35,11 +26,7 @@ int RunSave(const FileOptions& options) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!options.force && SameFile(options.input, options.output)) {
-    std::fprintf(stderr, "xfhost save: %s is the same file as %s; give --force to replace it\n",
-                 options.output.c_str(), options.input.c_str());
-    return 2;
-  }
+  if (RefusesOwnInput("save", options.input, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("save", options.modulePath, options.input);
   if (!loaded) return 2;
   std::vector<uint8_t> bytes;
@@ -73,7 +60,7 @@ void RegisterSaveCommand(CLI::App& app, int& status) {
   command->add_option("SCENE", options.input, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
-  command->add_flag("--force", options.force, "Replace SCENE itself when OUT is the same file");
+  AddForceOption(*command, options.force);
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunSave(options); });
 }

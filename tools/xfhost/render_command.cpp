@@ -7,6 +7,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct RenderCommandOptions {
   std::string view = "iso";
   std::string modulePath;
   bool frames = false;
+  bool force = false;
   render::PictureSettings picture;
 };
 
@@ -74,6 +76,7 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + "x" +
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
+  if (RefusesOwnInput("render", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
   if (!loaded) return 2;
   std::string error;
@@ -104,6 +107,7 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Picture to write (.png or .svg)")->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.picture.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
                       "Times T0:T1 in ticks, or frames with --frames (default: the key range)");
