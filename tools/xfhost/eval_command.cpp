@@ -20,6 +20,10 @@
 
 namespace {
 
+// The whole output is made in memory before it is written: a million values are 100 to 250 MB
+// of text, more than anyone reads, and as many as `export` samples at most.
+constexpr int64_t kDefaultMaxValues = 1000000;
+
 struct EvalOptions {
   std::string scene;
   std::string modulePath;
@@ -31,6 +35,7 @@ struct EvalOptions {
   int jobs = 1;
   std::string output;
   bool force = false;
+  int64_t maxValues = kDefaultMaxValues;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -196,6 +201,14 @@ int RunEval(const EvalOptions& options) {
       return 2;
     }
   }
+  const uint64_t values = chosen.size() * times.Count();
+  if (values > uint64_t(options.maxValues)) {
+    std::fprintf(stderr,
+                 "xfhost eval: more than %lld values (%zu nodes at %llu times): give a larger "
+                 "STEP or a shorter --range, or --max-samples N for more\n",
+                 (long long)options.maxValues, chosen.size(), (unsigned long long)times.Count());
+    return 2;
+  }
 
   std::string out;
   if (options.format == "csv") {
@@ -261,6 +274,11 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
   command->add_option("-o,--output", options.output,
                       "Write to this file (atomically) instead of standard output");
   AddForceOption(*command, options.force);
+  command
+      ->add_option("--max-samples", options.maxValues,
+                   "The most values to make (nodes times times); more are refused")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   command
       ->add_option("--jobs", options.jobs,
                    "Threads to spread the nodes over (0: one per core); the output keeps the "
