@@ -4,6 +4,7 @@
 #include "host/module_loader.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ int RunInfo(const std::string& modulePath) {
       return 1;
     }
     PrintClass(*desc);
+  }
+  if (!FinishStandardOutput(error)) {
+    std::fprintf(stderr, "xfhost info: %s\n", error.c_str());
+    return kWriteFailureStatus;
   }
   return 0;
 }

@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -19,6 +21,15 @@ bool IsUnknownCommand(CLI::App& app, int argc, char** argv) {
   std::fprintf(stderr, "xfhost: unknown command \"%s\" (the commands are %s; see xfhost --help)\n",
                argv[1], known.c_str());
   return true;
+}
+
+// What was printed without a check of its own (the help, the version, a closing line) fails
+// as the commands' output does when standard output cannot be written.
+int Finish(int status, const std::string& help = {}) {
+  std::string error;
+  if (status != 0 || WriteOutput("-", help, error)) return status;
+  std::fprintf(stderr, "xfhost: %s\n", error.c_str());
+  return kWriteFailureStatus;
 }
 
 }  // namespace
@@ -40,8 +51,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return e.get_exit_code() == 0 ? code : 2;
+    std::ostringstream help;  // written here, so that a failure keeps the system's reason
+    const int code = app.exit(e, help);
+    return e.get_exit_code() == 0 ? Finish(code, help.str()) : 2;
   }
-  return status;
+  return Finish(status);
 }
