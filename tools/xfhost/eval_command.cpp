@@ -14,6 +14,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/not_finite.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/own_input.h"
 #include "tools/xfhost/progress.h"
@@ -210,6 +211,7 @@ int RunEval(const EvalOptions& options) {
     return 2;
   }
 
+  NowDoing("evaluating");
   std::string out;
   if (options.format == "csv") {
     out = options.frames ? "node,frame" : "node,time";
@@ -246,6 +248,10 @@ int RunEval(const EvalOptions& options) {
     first = false;
   }
   if (options.format == "json") out += first ? "]\n" : "\n]\n";
+  if (options.output.empty())
+    NowDoing("writing standard output");
+  else
+    NowDoing("writing", &options.output);
   if (!WriteOutput(options.output.empty() ? "-" : options.output, out, error)) {
     std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -286,5 +292,5 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunEval(options); });
+  command->callback([&status] { status = RunCommand("eval", [] { return RunEval(options); }); });
 }

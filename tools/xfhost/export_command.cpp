@@ -9,6 +9,7 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/own_input.h"
 
@@ -103,6 +104,7 @@ int RunExport(const ExportOptions& options) {
   std::string error;
   gltf_export::ExportSettings settings;
   if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
+  NowDoing("exporting");
   gltf_export::GltfDocument document;
   gltf_export::ExportSummary summary;
   gltf_export::ExportError failure;
@@ -117,6 +119,7 @@ int RunExport(const ExportOptions& options) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return 1;
   }
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -166,5 +169,6 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunExport(options); });
+  command->callback(
+      [&status] { status = RunCommand("export", [] { return RunExport(options); }); });
 }

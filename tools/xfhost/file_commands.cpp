@@ -6,6 +6,7 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/own_input.h"
 
@@ -29,6 +30,7 @@ int RunSave(const FileOptions& options) {
   if (RefusesOwnInput("save", options.input, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("save", options.modulePath, options.input);
   if (!loaded) return 2;
+  NowDoing("writing", &options.output);
   std::vector<uint8_t> bytes;
   if (!SceneBytes(loaded->scene, options.output, format, bytes, error) ||
       !WriteOutput(options.output, bytes, error)) {
@@ -41,6 +43,7 @@ int RunSave(const FileOptions& options) {
 int RunLoad(const FileOptions& options) {
   const auto loaded = LoadSceneForCommand("load", options.modulePath, options.input);
   if (!loaded) return 2;
+  NowDoing("printing the scene");
   std::string error;
   if (!WriteOutput("-", SceneToJson(loaded->scene.Describe()), error)) {
     std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
@@ -62,7 +65,7 @@ void RegisterSaveCommand(CLI::App& app, int& status) {
   command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
   AddForceOption(*command, options.force);
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunSave(options); });
+  command->callback([&status] { status = RunCommand("save", [] { return RunSave(options); }); });
 }
 
 void RegisterLoadCommand(CLI::App& app, int& status) {
@@ -75,5 +78,5 @@ void RegisterLoadCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"json"}))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunLoad(options); });
+  command->callback([&status] { status = RunCommand("load", [] { return RunLoad(options); }); });
 }

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <new>
 #include <sstream>
 #include <string>
 
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 
 namespace {
@@ -35,6 +37,7 @@ int Finish(int status, const std::string& help = {}) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareForMemoryExhaustion();
   CLI::App app{"xfhost: load the transform controller module and use its controllers"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "xfhost " XF_VERSION, "Print the version and exit");
@@ -54,6 +57,9 @@ int main(int argc, char** argv) {
     std::ostringstream help;  // written here, so that a failure keeps the system's reason
     const int code = app.exit(e, help);
     return e.get_exit_code() == 0 ? Finish(code, help.str()) : 2;
+  } catch (const std::bad_alloc&) {  // the commands catch their own; this is the parsing
+    ReportOutOfMemory();
+    return 2;
   }
   return Finish(status);
 }

@@ -6,6 +6,7 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/own_input.h"
 
@@ -83,12 +84,14 @@ int RunRender(RenderCommandOptions& options) {
   if (!InTicks(options, loaded->scene.TicksPerFrame(), error) ||
       !render::PictureFormatOf(options.output, options.picture.format, error))
     return Fail(error);
+  NowDoing("drawing");
   std::vector<uint8_t> bytes;
   render::RenderError failure;
   if (!render::RenderPicture(loaded->scene, options.picture, bytes, failure))
     return Fail(failure.kind == render::RenderFailure::kCannotDraw
                     ? options.output + ": " + failure.message
                     : failure.message);
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -117,5 +120,6 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       ->capture_default_str();
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunRender(options); });
+  command->callback(
+      [&status] { status = RunCommand("render", [] { return RunRender(options); }); });
 }
