@@ -32,13 +32,15 @@ std::string LargeScene() {
 TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   if (kSanitized) GTEST_SKIP() << "no address space limit under a sanitizer";
   ScratchDir dir;
-  const std::string small = dir.Write(
-      "small.json", SceneJson({{"box",
-                                "Smooth Transform",
-                                "constant",
-                                "cycle",
-                                {{0, Identity()}, {960, {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3}}}}})
-                        .dump());
+  // Two nodes, so that --jobs 2 runs two threads.
+  std::vector<TestNode> nodes;
+  for (const char* name : {"a", "b"})
+    nodes.push_back({name,
+                     "Smooth Transform",
+                     "constant",
+                     "cycle",
+                     {{0, Identity()}, {960, {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3}}}});
+  const std::string small = dir.Write("small.json", SceneJson(nodes).dump());
   const std::string large = dir.Write("large.json", LargeScene());
   XfhostIo limited;
   limited.addressSpace = kAddressSpace;
@@ -53,14 +55,21 @@ TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   const std::string out = dir / "out";
   const Case cases[] = {
       {{"save", large, out + ".xfs"}, "xfhost save: out of memory while loading " + large},
-      {{"eval", small, "--range", "0:2000000000", "--max-samples", "3000000000", "-o",
+      {{"eval", small, "--range", "0:2000000000", "--max-samples", "5000000000", "-o",
         out + ".txt"},
+       "xfhost eval: out of memory while evaluating"},
+      {{"eval", small, "--range", "0:2000000000", "--max-samples", "5000000000", "--jobs", "2",
+        "-o", out + ".txt"},
        "xfhost eval: out of memory while evaluating"},
       {{"export", small, "--range", "0:999000", "--step", "1", "-o", out + ".glb"},
        "xfhost export: out of memory while exporting"},
+      {{"export", small, "--range", "0:999000", "--step", "1", "--jobs", "2", "-o", out + ".glb"},
+       "xfhost export: out of memory while exporting"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments[0]);
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
     const std::string old = dir.Write(c.arguments.back(), "the old output");
     const XfhostRun run = RunXfhostWith(c.arguments, limited);
     EXPECT_EQ(run.status, 2);
