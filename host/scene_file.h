@@ -63,11 +63,6 @@ class HOST_API MemoryLoad : public ILoad {
   bool headerOk_ = false;
 };
 
-// Writes `bytes` to `path` through a temporary file beside it that is renamed into place only
-// once everything is written, so a failed save leaves the previous file as it was. Returns
-// false with `error` set on failure.
-HOST_API bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                                  std::string& error);
 // Reads a whole file; false with `error` set when it cannot be read.
 HOST_API bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                             std::string& error);

@@ -343,8 +343,10 @@ A scene from scene JSON text; ValueError for bad JSON, naming "<string>".)")
       .def("save", &Save, py::arg("path"),
            R"(save(path) -> None
 
-Write the scene at `path` atomically: either the whole new file or, on
-failure, the old one untouched. The extension chooses the format, in any case:
+Write the scene at `path` as xfhost writes its files: a file is replaced
+atomically (the whole new file or, on failure, the old one untouched) and keeps
+its mode, a link's target is written, a FIFO or a device takes the bytes as
+they are; a folder raises OSError. The extension chooses the format, in any case:
 .xfs a scene file, .json scene JSON as to_json() gives it. Raises ValueError for
 any other extension and OSError when the file cannot be written.)")
       .def("remove_node", &RemoveNode, py::arg("name"),

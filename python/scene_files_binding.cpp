@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gltf/export_scene.h"
-#include "host/scene_file.h"
+#include "host/output_path.h"
 #include "python/arguments.h"
 #include "python/python_errors.h"
 #include "python/scene_guards.h"
@@ -130,7 +130,7 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   // The glTF library failing is neither bad input nor a file that cannot be written.
   if (!gltf_export::GltfBytes(document, path, extension == ".glb", bytes, error))
     throw std::runtime_error(error);
-  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+  if (!WriteOutputPath(path, bytes, error)) RaiseOSError(error);
 }
 
 // A failure of the drawing library is neither bad input nor a file that cannot be written.
@@ -180,7 +180,7 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
     rendered = render::RenderPicture(read.Live(), settings, bytes, failure);
   }
   if (!rendered) RaiseRenderError(path, failure);
-  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+  if (!WriteOutputPath(path, bytes, error)) RaiseOSError(error);
 }
 
 }  // namespace
@@ -195,25 +195,26 @@ void BindSceneFiles(py::class_<SceneState, std::shared_ptr<SceneState>>& scene) 
             R"(export_gltf(path, nodes=None, range=None, step=None, frames=False,
             shift_to_zero=False, up="z", flat=False, strict=False, jobs=0) -> None
 
-Write the motion to glTF 2.0 (.gltf or .glb, atomically), as `xfhost export`
+Write the motion to glTF 2.0 (.gltf or .glb), as `xfhost export`
 does with the same options: each node as a cube that follows its matrix,
 sampled every `step` ticks (one frame by default) from range[0] to range[1]
 (the first key to the last by default) and at every key. frames: range and
 step count frames. shift_to_zero: a range that starts before tick 0 starts at
 glTF time 0. up: the scene's up axis. flat: one glTF node per node, with a
 UserWarning where it strays (ValueError with strict). The nodes are sampled on
-`jobs` threads (0: one per core). Raises ValueError for bad options, OSError
-when the file cannot be written and RuntimeError when the glTF library fails.)");
+`jobs` threads (0: one per core). The path is written as `save` writes
+its own. Raises ValueError for bad options, OSError when the file cannot be
+written and RuntimeError when the glTF library fails.)");
   scene.def(
       "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
       py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
       py::arg("size") = py::make_tuple(960, 720),
       R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720)) -> None
 
-Draw the motion to a picture (.png or .svg, atomically), as `xfhost render`
+Draw the motion to a picture (.png or .svg), as `xfhost render`
 does: a cube with its axes along the path, keys emphasised, and each node's
 track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
-range by default). view: iso, top, front or side. Raises ValueError for bad
-options, OSError when the file cannot be written and RuntimeError when the
-drawing library fails.)");
+range by default). view: iso, top, front or side. The path is written as
+`save` writes its own. Raises ValueError for bad options, OSError when the
+file cannot be written and RuntimeError when the drawing library fails.)");
 }

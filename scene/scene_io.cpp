@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "host/output_path.h"
 #include "host/scene_file.h"
 #include "scene/scene_json.h"
 
@@ -58,7 +59,7 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error) {
   std::vector<uint8_t> bytes;
   return SceneBytes(scene, path, SaveFormat::kSceneFile, bytes, error) &&
-         WriteFileAtomically(path, bytes, error);
+         WriteOutputPath(path, bytes, error);
 }
 
 bool SceneBytes(const LiveScene& scene, const std::string& path, SaveFormat format,
@@ -98,5 +99,5 @@ bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& erro
 bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
                  std::string& error) {
   std::vector<uint8_t> bytes;
-  return SceneBytes(scene, path, format, bytes, error) && WriteFileAtomically(path, bytes, error);
+  return SceneBytes(scene, path, format, bytes, error) && WriteOutputPath(path, bytes, error);
 }

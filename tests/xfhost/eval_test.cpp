@@ -509,6 +509,11 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
        "frame 13421773 is outside the frames of 32-bit ticks at 160 ticks per frame (-13421772 to "
        "13421772)"},
       {{"eval", scene, "--frames", "--range", "-13421773:0"}, "frame -13421773 is outside"},
+      {{"eval", scene, "--range", "0:500000"},
+       "more than 1000000 values (2 nodes at 500001 times): give a larger STEP or a shorter "
+       "--range, or --max-samples N for more"},
+      {{"eval", scene, "--range", "0:4", "--max-samples", "9"}, "more than 9 values"},
+      {{"eval", scene, "--max-samples", "0"}, "--max-samples"},
       {{"eval"}, "SCENE"},
       {{"eval", scene, "--unknown"}, "--unknown"},
   };
@@ -524,6 +529,9 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
   const XfhostRun edge = RunXfhost({"eval", scene, "--at", "2147483647", "--at", "-2147483648"});
   EXPECT_EQ(edge.status, 0) << edge.err;
   EXPECT_EQ(ParseEvalText(edge.out).size(), 4u) << edge.out;
+  const XfhostRun bound = RunXfhost({"eval", scene, "--range", "0:4", "--max-samples", "10"});
+  EXPECT_EQ(bound.status, 0) << bound.err;
+  EXPECT_EQ(ParseEvalText(bound.out).size(), 10u) << bound.out;
 }
 
 TEST(XfhostEval, RangeWithTrailingCharactersIsRejected) {

@@ -6,7 +6,9 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ struct RenderCommandOptions {
   std::string view = "iso";
   std::string modulePath;
   bool frames = false;
+  bool force = false;
   render::PictureSettings picture;
 };
 
@@ -74,18 +77,21 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + "x" +
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
+  if (RefusesOwnInput("render", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
   if (!loaded) return 2;
   std::string error;
   if (!InTicks(options, loaded->scene.TicksPerFrame(), error) ||
       !render::PictureFormatOf(options.output, options.picture.format, error))
     return Fail(error);
+  NowDoing("drawing");
   std::vector<uint8_t> bytes;
   render::RenderError failure;
   if (!render::RenderPicture(loaded->scene, options.picture, bytes, failure))
     return Fail(failure.kind == render::RenderFailure::kCannotDraw
                     ? options.output + ": " + failure.message
                     : failure.message);
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -104,6 +110,7 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Picture to write (.png or .svg)")->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.picture.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
                       "Times T0:T1 in ticks, or frames with --frames (default: the key range)");
@@ -113,5 +120,6 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       ->capture_default_str();
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunRender(options); });
+  command->callback(
+      [&status] { status = RunCommand("render", [] { return RunRender(options); }); });
 }
