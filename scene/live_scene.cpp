@@ -1,8 +1,10 @@
 #include "scene/live_scene.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
+#include "host/table_memory.h"
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
 #include "scene/node_check.h"
@@ -104,6 +106,7 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   const int after = controller.GetORT(ORT_AFTER);
   controller.SetORT(ORT_CONSTANT, ORT_BEFORE);
   controller.SetORT(ORT_CONSTANT, ORT_AFTER);
+  const uint64_t failures = TableGrowthFailures();
   SuspendAnimate();
   AnimateOn();
   controller.AddKeyAtTime(t, 0);
@@ -116,6 +119,8 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   ResumeAnimate();
   controller.SetORT(before, ORT_BEFORE);
   controller.SetORT(after, ORT_AFTER);
+  // The controller drops a key it has no memory for; the scene must not lose it silently.
+  if (TableGrowthFailures() != failures) throw std::bad_alloc();
 }
 
 Scene LiveScene::Describe() const {

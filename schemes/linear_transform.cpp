@@ -13,9 +13,12 @@ int LinearTransform::CopySchemeTables(const LinearTransform& from) {
 }
 
 int LinearTransform::InsertSegment(int index) {
+  const int inserted = SchemeControl::InsertSegment(index);
+  if (inserted < 0) return inserted;
   const bool entrywise = false;
-  blendsEntrywise.Insert(index, 1, &entrywise);
-  return SchemeControl::InsertSegment(index);
+  if (blendsEntrywise.Insert(index, 1, &entrywise) >= 0) return inserted;
+  SchemeControl::DeleteSegment(index);  // both tables or neither
+  return -1;
 }
 
 int LinearTransform::DeleteSegment(int index) {

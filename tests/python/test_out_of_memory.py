@@ -8,6 +8,7 @@ import sys
 import pytest
 
 from xfhost_tools import BUILD_DIR
+import xfcontrollers
 
 # Under a limit on the address space a little above what the interpreter already has, the
 # scene does not fit; then the interpreter and the module still work, and with the limit
@@ -22,11 +23,11 @@ def address_space():
         if line.startswith("VmSize:"):
             return int(line.split()[1]) * 1024
 
-how, path = sys.argv[1], sys.argv[2]
+how, path, headroom = sys.argv[1], sys.argv[2], int(sys.argv[3])
 read = {"load": lambda: xfcontrollers.Scene.load(path),
         "from_json": lambda: xfcontrollers.Scene.from_json(open(path).read())}[how]
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-resource.setrlimit(resource.RLIMIT_AS, (address_space() + (16 << 20), hard))
+resource.setrlimit(resource.RLIMIT_AS, (address_space() + headroom, hard))
 try:
     read()
     print("read")
@@ -54,10 +55,17 @@ def big_scene(path, nodes=200, keys=200):
 @pytest.mark.skipif("XF_SANITIZER" in os.environ,
                     reason="the sanitizers' allocators reserve their address space up front and "
                            "report running out themselves")
-@pytest.mark.parametrize("how", ["load", "from_json"])
-def test_a_scene_too_big_for_memory_raises_memory_error_and_the_interpreter_lives(tmp_path, how):
+@pytest.mark.parametrize("how, suffix", [("load", ".json"), ("from_json", ".json"), ("load", ".xfs")])
+def test_a_scene_too_big_for_memory_raises_memory_error_and_the_interpreter_lives(tmp_path, how,
+                                                                                  suffix):
     nodes = big_scene(tmp_path / "big.json")
-    run = subprocess.run([sys.executable, "-c", CHILD, how, str(tmp_path / "big.json")],
+    path = tmp_path / ("big" + suffix)
+    headroom = 16 << 20
+    if suffix == ".xfs":
+        # A scene file is a tenth of its JSON; it needs less room to run out.
+        xfcontrollers.Scene.load(str(tmp_path / "big.json")).save(str(path))
+        headroom = 4 << 20
+    run = subprocess.run([sys.executable, "-c", CHILD, how, str(path), str(headroom)],
                          capture_output=True, text=True,
                          env={**os.environ, "PYTHONPATH": str(BUILD_DIR / "python")})
     assert run.returncode == 0, run.stderr

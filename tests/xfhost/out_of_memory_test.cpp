@@ -42,6 +42,8 @@ TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
                      {{0, Identity()}, {960, {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3}}}});
   const std::string small = dir.Write("small.json", SceneJson(nodes).dump());
   const std::string large = dir.Write("large.json", LargeScene());
+  const std::string largeFile = dir / "large.xfs";
+  ASSERT_EQ(RunXfhost({"save", large, largeFile}).status, 0);
   XfhostIo limited;
   limited.addressSpace = kAddressSpace;
   // The limit lets the program start and do small work, so what fails below is the size.
@@ -55,6 +57,7 @@ TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   const std::string out = dir / "out";
   const Case cases[] = {
       {{"save", large, out + ".xfs"}, "xfhost save: out of memory while loading " + large},
+      {{"save", largeFile, out + ".json"}, "xfhost save: out of memory while loading " + largeFile},
       {{"eval", small, "--range", "0:2000000000", "--max-samples", "5000000000", "-o",
         out + ".txt"},
        "xfhost eval: out of memory while evaluating"},
