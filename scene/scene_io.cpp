@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "host/scene_file.h"
@@ -36,7 +37,8 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
                     std::string& error) {
   if (!IsSceneFile(bytes)) {
     Scene parsed;
-    if (!ParseSceneJson(std::string(bytes.begin(), bytes.end()), path, parsed, error)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ParseSceneJson(text, path, parsed, error)) return false;
     if (!scene.Build(parsed, error)) {
       error = path + ": " + error;
       return false;
