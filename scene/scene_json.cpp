@@ -1,9 +1,7 @@
 #include "scene/scene_json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -264,38 +262,4 @@ bool ParseSceneJson(std::string_view text, const std::string& fileName, Scene& s
     error = fileName + ": not a readable scene: " + what.substr(what.find(']') + 2);
   }
   return false;
-}
-
-std::string FloatText(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string SceneToJson(const Scene& scene) {
-  json nodes = json::array();
-  for (const SceneNode& node : scene.nodes) {
-    json keys = json::array();
-    for (const SceneKey& key : node.keys) {
-      json matrix = json::array();
-      for (int r = 0; r < 4; ++r) {
-        json row = json::array();
-        for (int c = 0; c < 3; ++c)
-          row.push_back(std::strtod(FloatText(key.value.m[r][c]).c_str(), nullptr));
-        matrix.push_back(row);
-      }
-      json k = {{"time", key.time}, {"matrix", matrix}};
-      if (key.selected) k["selected"] = true;
-      keys.push_back(k);
-    }
-    json n = {{"name", node.name}, {"controller", node.controller}};
-    const char* before = OutOfRangeName(node.ortBefore);
-    const char* after = OutOfRangeName(node.ortAfter);
-    n["out_of_range"] = {{"before", before ? before : "constant"},
-                         {"after", after ? after : "constant"}};
-    n["keys"] = keys;
-    nodes.push_back(n);
-  }
-  json root = {{"ticks_per_frame", scene.ticksPerFrame}, {"nodes", nodes}};
-  return root.dump(2) + "\n";
 }
