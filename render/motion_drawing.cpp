@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "host/gdi_recorder.h"
 
@@ -136,6 +137,40 @@ void SetColor(cairo_t* cr, COLORREF c) {
                        ((c >> 16) & 0xff) / 255.0);
 }
 
+// How the track view shows ticks in a strip: pixel = floor(t * zoom + 0.5) - scroll.
+struct StripView {
+  float zoom;
+  int scroll;
+};
+
+// The track view takes the scroll as an int and saturates its pixels at the int range, so the
+// strip's pixels, with a margin for dots cut by its edges, must lie inside that range.
+constexpr int64_t kPixelMargin = 16;
+bool WithinTrackViewPixels(int64_t scroll, int width) {
+  return scroll - kPixelMargin >= INT32_MIN && scroll + width + kPixelMargin <= INT32_MAX;
+}
+
+// Ticks first to last across the strip, 10 pixels in from either edge. Near the ends of the
+// tick range that zoom would take pixels beyond the track view's range: there the zoom is the
+// largest that stays inside it, and first to last is centred in the strip. The scroll is formed
+// in 64 bits.
+StripView ViewOfStrip(int64_t first, int64_t last, int width) {
+  const double span = double(last - first);
+  const float fitted = static_cast<float>((width - 20) / span);
+  const auto scrollAt = [&](float zoom) {
+    const int64_t room = zoom < fitted ? int64_t(((width - 20) - span * double(zoom)) / 2) : 0;
+    return int64_t(std::floor(double(first) * double(zoom) + 0.5)) - 10 - room;
+  };
+  float zoom = fitted;
+  if (!WithinTrackViewPixels(scrollAt(zoom), width)) {
+    const double farthest = double(std::max(first < 0 ? -first : first, last < 0 ? -last : last));
+    zoom = static_cast<float>((double(INT32_MAX) - width - 2 * kPixelMargin) / farthest);
+    // The rounding to single precision may have gone up.
+    while (!WithinTrackViewPixels(scrollAt(zoom), width)) zoom = std::nextafter(zoom, 0.0f);
+  }
+  return {zoom, int(scrollAt(zoom))};
+}
+
 // The node's track view strip, drawn by its controller into a recording device context and
 // replayed here.
 void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top, int width,
@@ -155,13 +190,11 @@ void DrawStrip(cairo_t* cr, const NodeTrack& track, const Color& color, int top,
   constexpr int64_t kSingleTimeRoom = 80;
   int64_t first = start, last = end;
   if (last <= first) first -= kSingleTimeRoom, last += kSingleTimeRoom;
-  const double span = double(last - first);
-  const float zoom = static_cast<float>((right - left - 20) / span);
-  const int scroll = int(std::floor(double(first) * double(zoom) + 0.5)) - 10;
+  const StripView view = ViewOfStrip(first, last, right - left);
   gdi::ResetRecording();
   HDC dc = gdi::CreateRecordingContext();
   const Rect strip{0, 0, right - left, kStripHeight - 4};
-  track.node->controller->DrawKeys(nullptr, dc, strip, strip, zoom, scroll, 0x1);
+  track.node->controller->DrawKeys(nullptr, dc, strip, strip, view.zoom, view.scroll, 0x1);
   for (const gdi::Shape& shape : gdi::DrawnShapes(dc)) {
     const double cx = left + (shape.rect.left + shape.rect.right) / 2.0;
     const double cy = top + (shape.rect.top + shape.rect.bottom) / 2.0;

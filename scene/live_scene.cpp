@@ -1,5 +1,6 @@
 #include "scene/live_scene.h"
 
+#include <cstddef>
 #include <new>
 #include <optional>
 #include <utility>
@@ -38,23 +39,34 @@ OwnedControl NewController(ClassDesc& desc, int loading, std::string& error) {
 
 Control* LiveScene::AddNode(const std::string& name, const std::string& className,
                             std::string& error) {
-  const NodeCheck check(module_, nodes_);
+  const NodeCheck check(module_, *this);
   if (!check.NameOk(name, error)) return nullptr;
   ClassDesc* desc = check.ClassNamed(className, error);
   if (!desc) return nullptr;
   OwnedControl controller = NewController(*desc, 0, error);
   if (!controller) return nullptr;
-  nodes_.push_back({name, std::move(controller)});
+  Append({name, std::move(controller)});
   return nodes_.back().controller.get();
 }
 
-bool LiveScene::RemoveNode(const std::string& name) {
-  for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-    if (it->name != name) continue;
-    nodes_.erase(it);
-    return true;
+void LiveScene::Append(Node node) {
+  const auto entry = indexOfName_.emplace(node.name, nodes_.size()).first;
+  try {
+    nodes_.push_back(std::move(node));
+  } catch (...) {  // out of memory: the index keeps naming only the nodes there are
+    indexOfName_.erase(entry);
+    throw;
   }
-  return false;
+}
+
+bool LiveScene::RemoveNode(const std::string& name) {
+  size_t index = 0;
+  if (!FindNode(name, index)) return false;
+  indexOfName_.erase(name);  // before the node goes: `name` may be the node's own
+  nodes_.erase(nodes_.begin() + std::ptrdiff_t(index));
+  for (size_t later = index; later < nodes_.size(); ++later)
+    indexOfName_[nodes_[later].name] = later;
+  return true;
 }
 
 void LiveScene::SetTicksPerFrame(int ticks) {
@@ -155,12 +167,12 @@ void LiveScene::Save(ISave& stream) const {
 bool LiveScene::Load(ILoad& stream, std::string& error) {
   SceneFileReader reader;
   reader.newController = [this](const std::optional<Class_ID>& id, std::string& refusal) {
-    ClassDesc* desc = NodeCheck(module_, nodes_).ClassWithId(id, refusal);
+    ClassDesc* desc = NodeCheck(module_, *this).ClassWithId(id, refusal);
     return desc ? NewController(*desc, 1, refusal) : nullptr;
   };
   reader.addNode = [this](Node node, std::string& refusal) {
-    if (!NodeCheck(module_, nodes_).NameOk(node.name, refusal)) return false;
-    nodes_.push_back(std::move(node));
+    if (!NodeCheck(module_, *this).NameOk(node.name, refusal)) return false;
+    Append(std::move(node));
     return true;
   };
   if (!ReadSceneFile(stream, reader, ticksPerFrame_, error)) return false;
