@@ -14,9 +14,9 @@ bl_info = {
 }
 
 from . import native  # noqa: E402  (first: fails early and clearly without the extension)
-from . import bake, live, operators, panel, properties, scene_files  # noqa: E402
+from . import bake, live, operators, panel, playback, properties, scene_files  # noqa: E402
 
-_MODULES = (properties, operators, bake, panel, scene_files, live)
+_MODULES = (properties, playback, operators, bake, panel, scene_files, live)
 
 
 def register():

@@ -118,26 +118,6 @@ def remove(obj):
     settings.rigged = False
 
 
-def pose(obj, matrix, splitter):
-    """Set the rig of `obj` to the controllers' (4, 3) `matrix`; `splitter` carries the
-    two-node split on from the matrix posed before."""
-    settings = obj.affine
-    empty = settings.empty
-    if empty is None:
-        translation, rotation, scale, _ = native.xf().split_flat(matrix)
-        obj.location = translation
-        obj.rotation_quaternion = rotation
-        obj.scale = scale
-        return
-    translation, outer, scale, inner = splitter.next(matrix)
-    empty.location = translation
-    empty.rotation_quaternion = outer
-    empty.scale = scale
-    obj.location = (0, 0, 0)
-    obj.rotation_quaternion = inner
-    obj.scale = (1, 1, 1)
-
-
 def flat_stray(matrices):
     """(share, index) of the sample where the flat form strays most, or None within the
     tolerance."""
