@@ -6,11 +6,38 @@ live on is posed at once."""
 import bpy
 from bpy.app.handlers import persistent
 
-from . import controllers, playback, timing
+from . import controllers, playback, rig, rig_repair, timing
 
 
 def keyed_objects(scene):
-    return [obj for obj in scene.objects if obj.affine.keyed()]
+    """The keyed objects of `scene`, with those reached through collection instances."""
+    found, seen = {}, set()
+
+    def visit(objects):
+        for obj in objects:
+            if obj.affine.keyed():
+                found.setdefault(obj.as_pointer(), obj)
+            collection = obj.instance_collection if obj.instance_type == 'COLLECTION' else None
+            if collection is not None and collection.as_pointer() not in seen:
+                seen.add(collection.as_pointer())
+                visit(collection.all_objects)
+    visit(scene.objects)
+    return list(found.values())
+
+
+def linked_unbaked(objects):
+    return [obj for obj in objects if rig.read_only(obj) and not obj.affine.baked]
+
+
+LINKED_HINT = "bake it in its own file, or make a library override"
+
+
+def repair_rigs(scene):
+    """Make the rigs of the scene's keyed objects whole again (rig_repair), saying so."""
+    done = rig_repair.repair_all(keyed_objects(scene))
+    for note in done:
+        print(f"Affine Transform Controllers: {note}")
+    return done
 
 
 def pose_scene(scene):
@@ -24,7 +51,9 @@ def pose_scene(scene):
     player = playback.player(scene)
     for _attempt in range(2):  # again after an object went away since the last look
         if player.stale():
-            player.rebuild([obj for obj in keyed_objects(scene) if not obj.affine.baked])
+            repair_rigs(scene)
+            player.rebuild([obj for obj in keyed_objects(scene)
+                            if not obj.affine.baked and not rig.read_only(obj)])
         if player.pose(tick):
             return
 
@@ -32,6 +61,15 @@ def pose_scene(scene):
 @persistent
 def on_frame_change(scene, _depsgraph=None):
     pose_scene(scene)
+
+
+@persistent
+def on_depsgraph_update(scene, _depsgraph=None):
+    """After any change: what plays is worked out again, and a rig that the change broke
+    (a duplicate, a re-parent, a deleted empty) is mended and posed at once."""
+    playback.invalidate()
+    if repair_rigs(scene):
+        pose_scene(scene)
 
 
 @persistent
@@ -45,7 +83,7 @@ def on_load(_path):
 # Before the frame's evaluation, so that what is drawn and read afterwards is the new pose.
 _HANDLERS = ((bpy.app.handlers.frame_change_pre, on_frame_change),
              (bpy.app.handlers.load_post, on_load),
-             (bpy.app.handlers.depsgraph_update_post, playback.invalidate),
+             (bpy.app.handlers.depsgraph_update_post, on_depsgraph_update),
              (bpy.app.handlers.undo_post, playback.invalidate),
              (bpy.app.handlers.redo_post, playback.invalidate))
 

@@ -43,7 +43,7 @@ def _give_serials(targets):
     top = int(_serials(bpy.data.objects).max(initial=0))
     for obj in targets:
         serial = getattr(obj, SERIAL)
-        if serial == 0 or serial in used:
+        if (serial == 0 or serial in used) and obj.library is None:  # linked: read-only
             top += 1
             serial = top
             setattr(obj, SERIAL, serial)
@@ -72,7 +72,7 @@ class ScenePlayer:
         """Pose `objects` (keyed, unbaked, rigged) from now on."""
         self.objects = list(objects)
         tracks = [controllers.track(obj) for obj in self.objects]
-        empties = [obj.affine.empty for obj in self.objects]
+        empties = [None if obj.affine.flat else obj.affine.empty for obj in self.objects]
         self.batch.assign([obj.as_pointer() for obj in self.objects],
                           [track.node for track in tracks], [e is None for e in empties])
         outer = [e or obj for obj, e in zip(self.objects, empties)]

@@ -97,6 +97,10 @@ class AffineSettings(bpy.types.PropertyGroup):
     former_parent_inverse: FloatVectorProperty(size=16, options={'HIDDEN'})
     former_basis: FloatVectorProperty(size=16, options={'HIDDEN'})
     former_rotation_mode: StringProperty(options={'HIDDEN'})
+    # The rig's parent is former_parent (or where the user parented the rig since), with
+    # this parent inverse; on an empty, `owner` is the object it rigs.
+    rig_parent_inverse: FloatVectorProperty(size=16, options={'HIDDEN'})
+    owner: PointerProperty(type=bpy.types.Object, options={'HIDDEN'})
 
     def keyed(self):
         return self.rigged and len(self.keys) > 0
@@ -110,8 +114,9 @@ def register():
         bpy.utils.register_class(cls)
     bpy.types.Object.affine = PointerProperty(type=AffineSettings)
     bpy.types.Scene.affine_live = BoolProperty(
-        name="Live", default=False, update=_live_changed,
-        description="Set every keyed object from its controller whenever the frame changes")
+        name="Live", default=True, update=_live_changed,
+        description="Set every keyed object from its controller whenever the frame changes "
+                    "(off: pause the live playback of this scene)")
 
 
 def unregister():

@@ -37,6 +37,7 @@ run reopen.log --python "$here/addon_reopen.py" -- "$out" "$xfhost"
 run files.log --python "$here/addon_files.py" -- "$out/files" "$xfhost" \
   "$here/scenes/out_of_range.json" "$here/../gltf/scenes/shear_mirror.json" \
   "$here/../gltf/scenes/several.json" "$out/demo/demo.json"
+run habits.log --python "$here/addon_habits.py" -- "$out" "$xfhost"
 run errors.log --python "$here/addon_rig_errors.py" -- "$out" "$xfhost"
 if ((failed)); then
   echo "FAILED: the Blender add-on"
