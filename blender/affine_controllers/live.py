@@ -6,7 +6,7 @@ live on is posed at once."""
 import bpy
 from bpy.app.handlers import persistent
 
-from . import controllers, playback, rig, rig_repair, timing
+from . import controllers, playback, retiming, rig, rig_repair, timing
 
 
 def keyed_objects(scene):
@@ -33,8 +33,12 @@ LINKED_HINT = "bake it in its own file, or make a library override"
 
 
 def repair_rigs(scene):
-    """Make the rigs of the scene's keyed objects whole again (rig_repair), saying so."""
-    done = rig_repair.repair_all(keyed_objects(scene))
+    """Make the rigs of the scene's keyed objects whole again (rig_repair) and their keys
+    follow a new frame rate (retiming), saying so."""
+    objects = [obj for obj in keyed_objects(scene) if not rig.read_only(obj)]
+    done = rig_repair.repair_all(objects)
+    retimed = retiming.retime(scene, objects)
+    done += [retimed] if retimed else []
     for note in done:
         print(f"Affine Transform Controllers: {note}")
     return done
@@ -48,6 +52,8 @@ def pose_scene(scene):
         tick = timing.current_tick(scene)
     except ValueError:
         return  # a frame beyond the ticks has no value; leave the objects where they are
+    if retiming.rate_changed(scene):
+        repair_rigs(scene)  # keys onto their frames at the new rate first
     player = playback.player(scene)
     for _attempt in range(2):  # again after an object went away since the last look
         if player.stale():

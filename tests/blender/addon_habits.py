@@ -243,8 +243,105 @@ def instanced(obj, instancer, motion):
             lambda f: instancer.matrix_world @ from_host(table[round(f * TPF)]))
 
 
+def case_fresh_scene(out):
+    """Keys made in a new scene play at once: Live is on by default."""
+    fresh_scene()
+    obj = cube("fresh")
+    key_poses(obj, shear_at=6)
+    return compare("fresh scene", [plays(obj, expected_motion(out, "fresh", [obj]))])
+
+
+def case_appended(out):
+    """An object appended from another file plays in its new file."""
+    fresh_scene()
+    obj = cube("appended")
+    key_poses(obj, shear_at=12)
+    motion = expected_motion(out, "appended", [obj])
+    library = os.path.join(out, "appended.blend")
+    bpy.ops.wm.save_as_mainfile(filepath=library)
+    fresh_scene()
+    bpy.ops.wm.append(directory=library + "/Object/", files=[{"name": "appended"},
+                                                             {"name": "appended_affine"}])
+    return compare("appended", [plays(bpy.data.objects["appended"], motion)])
+
+
+def case_frame_rate(out):
+    """24 to 30 fps beside a keyframed ball: the keys stay on their frames, as the ball's do,
+    each key frame shows the pose keyed there, and the motion is xfhost's of the new keys."""
+    scene = fresh_scene()
+    scene.render.fps = 24
+    ball = cube("ball")
+    for frame, x in ((0, 0.0), (12, 5.0)):
+        ball.location.x = x
+        ball.keyframe_insert("location", index=0, frame=frame)
+    obj = cube("retimed")
+    shown = key_poses(obj, shear_at=6)
+    ball_before = {f: world_of_at(ball, f) for f in FRAMES}
+    scene.render.fps = FPS
+    scene.frame_set(0)
+    failures = []
+    frames = [key.frame for key in obj.affine.keys]
+    if frames != list(POSES):
+        failures.append(f"frame rate: the keys moved to frames {frames}")
+    for f, pose in shown.items():
+        off = checks.share_off(to_host(world_of_at(obj, f)), to_host(pose))
+        if not off <= checks.TOLERANCE:
+            failures.append(f"frame rate: at key frame {f} off the pose keyed there by {off:.3g}")
+    if any(world_of_at(ball, f) != m for f, m in ball_before.items()):
+        failures.append("frame rate: the keyframed ball moved off its frames")
+    motion = expected_motion(out, "frame_rate", [obj])
+    return failures + compare("frame rate", [plays(obj, motion)])
+
+
+def world_of_at(obj, frame):
+    bpy.context.scene.frame_set(frame)
+    return world_of(obj)
+
+
+def case_keyed_at_once(out):
+    """Add Key with three objects selected keys all three."""
+    fresh_scene()
+    objects = [cube(f"many{i}") for i in range(3)]
+    scene = bpy.context.scene
+    select_only(*objects)
+    for frame, pose in POSES.items():
+        scene.frame_set(frame)
+        for i, obj in enumerate(objects):
+            obj.matrix_world = Matrix.Translation((2 * i, 0, 0)) @ pose
+        bpy.context.view_layer.update()
+        bpy.ops.affine.add_key()
+    failures = [f"keyed at once: {obj.name} has {len(obj.affine.keys)} keys"
+                for obj in objects if len(obj.affine.keys) != len(POSES)]
+    motion = expected_motion(out, "at_once", objects)
+    return failures + compare("keyed at once", [plays(obj, motion) for obj in objects])
+
+
+def case_foreign_action(out):
+    """Insert Keyframe on a keyed object: the panel says its action overrides the
+    controller, and Bake refuses."""
+    from affine_controllers import notes
+    fresh_scene()
+    obj = cube("overridden")
+    key_poses(obj)
+    obj.keyframe_insert("location", frame=3)
+    said = [text for text, _ in notes.object_notes(obj, bpy.context.scene)]
+    action = obj.animation_data.action.name
+    failures = [] if any(action in text and "overrides" in text for text in said) else [
+        f"foreign action: the panel says {said}"]
+    select_only(obj)
+    try:
+        bpy.ops.affine.bake()
+        failures.append("foreign action: Bake did not refuse")
+    except RuntimeError as error:
+        if action not in str(error):
+            failures.append(f"foreign action: Bake says {error}")
+    print(f"  foreign action: the panel says {said[0] if said else None!r}")
+    return failures
+
+
 CASES = (case_duplicate, case_animated_parent, case_reparent, case_deleted_rig,
-         case_collection_instance)
+         case_collection_instance, case_fresh_scene, case_appended, case_frame_rate,
+         case_keyed_at_once, case_foreign_action)
 
 
 def main():
