@@ -46,8 +46,9 @@ class AFFINE_PT_controller(bpy.types.Panel):
 
     def draw(self, context):
         layout = self.layout
-        row = layout.row(align=True)
-        row.prop(context.scene, "affine_live", toggle=True, icon='PLAY')
+        layout.prop(context.scene, "affine_live", toggle=True, icon='PLAY')
+        row = layout.row()
+        row.label(text="Keys follow")
         row.prop(context.scene, "affine_keys_follow", text="")
         obj = context.active_object
         if obj is None:
@@ -56,7 +57,7 @@ class AFFINE_PT_controller(bpy.types.Panel):
         settings = obj.affine
         layout.label(text=obj.name, icon='OBJECT_DATA')
         column = layout.column()
-        column.prop(settings, "controller")
+        column.prop(settings, "controller", text="")  # its value names it
         column.prop(settings, "before")
         column.prop(settings, "after")
         column.prop(settings, "flat")
@@ -65,7 +66,7 @@ class AFFINE_PT_controller(bpy.types.Panel):
         row = layout.row(align=True)
         row.operator("affine.add_key", text="Add", icon='ADD')
         row.operator("affine.remove_key", text="Remove", icon='REMOVE')
-        row.operator("affine.edit_key", text="Edit", icon='GREASEPENCIL')
+        layout.operator("affine.edit_key", text="Edit Key", icon='GREASEPENCIL')
         row = layout.row(align=True)
         row.operator("affine.bake", icon='REC')
         row.operator("affine.clear_bake", text="Clear", icon='X')
