@@ -120,3 +120,21 @@ class ExactSplitter:
     def __init__(self) -> None: ...
     def next(self, matrix: _Matrices) -> _Split: ...
     def copy(self) -> ExactSplitter: ...
+
+class LiveBatch:
+    """Live playback of many nodes in one call a frame: each entry a Node (of any Scene)
+    split in the two-node form, following its own previous pose, or in the flat form."""
+
+    def __init__(self) -> None: ...
+    def assign(self, keys: Sequence[SupportsIndex], nodes: Sequence[Node],
+               flats: Sequence[bool]) -> None:
+        """Set the entries; one whose key names the same node as before keeps its split
+        state, any other starts afresh."""
+    def pose(self, time: SupportsIndex) -> Tuple[
+            npt.NDArray[np.float64], npt.NDArray[np.float64], npt.NDArray[np.float64],
+            npt.NDArray[np.float64], npt.NDArray[np.bool_]]:
+        """(translation (N, 3), outer (N, 4), scale (N, 3), inner (N, 4), finite (N,)):
+        every entry at tick `time`, as Node.evaluate and ExactSplitter.next (or split_flat)
+        give it; rows that are not finite are zeros, their state kept."""
+    def keys(self) -> list[int]: ...
+    def __len__(self) -> int: ...

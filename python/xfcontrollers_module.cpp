@@ -9,6 +9,7 @@
 
 #include "host/kept_memory_budget.h"
 #include "python/arguments.h"
+#include "python/live_batch_binding.h"
 #include "python/module_locator.h"
 #include "python/pow_binding.h"
 #include "python/scene_state.h"
@@ -49,6 +50,7 @@ row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.
   BindNode(module);
   BindScene(module);
   BindSplit(module);
+  BindLiveBatch(module);
   module.def(
       "use_module", [](py::handle path) { UseModule(PathArgument(path, "path").string()); },
       py::arg("path"),

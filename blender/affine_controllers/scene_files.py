@@ -45,6 +45,7 @@ def import_scene(context, path, frame_rate):
     if frame_rate:
         set_frame_rate(context.scene, scene_data.ticks_per_frame,
                        min(ticks, default=None), max(ticks, default=None))
+        live.repair_rigs(context.scene)  # the keys already here stay on their frames
     made, renamed = [], []
     for node in nodes:
         obj = bpy.data.objects.new(node.name, cube_mesh(node.name))
