@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "render/motion_drawing.h"
+#include "render/text_labels.h"
 #include "scene/scene_io.h"
 
 namespace render {
@@ -28,12 +29,13 @@ void KeyRangeOf(const std::vector<const LiveScene::Node*>& nodes, TimeValue& sta
   end = range.Empty() ? 0 : range.End();
 }
 
-// About 37 evenly spaced samples of each node, and one at each key inside the range.
+// About a hundred evenly spaced samples of each node, for a smooth path, and one at each key
+// inside the range.
 std::vector<NodeTrack> Sampled(const std::vector<const LiveScene::Node*>& nodes, TimeValue start,
                                TimeValue end) {
   std::vector<NodeTrack> tracks;
   for (const LiveScene::Node* node : nodes) tracks.push_back({node, {}});
-  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 36);
+  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 96);
   for (NodeTrack& track : tracks) {
     Control& c = *track.node->controller;
     for (int64_t t = start; t <= end; t += step)
@@ -108,14 +110,24 @@ bool RenderPicture(const LiveScene& scene, const PictureSettings& settings,
       svg ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, settings.width,
                                                 settings.height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, settings.width, settings.height);
+  if (svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
-  DrawMotion(cr, tracks, settings.view, settings.width, settings.height, start, end);
+  TextLabels text(cr);
+  const MotionTimes times{start, end, scene.TicksPerFrame()};
+  DrawMotion(cr, tracks, settings.view, settings.width, settings.height, settings.strips, times,
+             text);
+  if (!svg) text.Draw(cr);
+  cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (!svg) status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+  if (!svg && status == CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (svg && status == CAIRO_STATUS_SUCCESS) {
+    const std::string withText = WithElements(std::string(bytes.begin(), bytes.end()), text.Svg());
+    bytes.assign(withText.begin(), withText.end());
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     error = {RenderFailure::kCannotDraw,
              std::string("cannot draw the picture: ") + cairo_status_to_string(status)};

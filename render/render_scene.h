@@ -22,6 +22,7 @@ struct PictureSettings {
   bool hasRange = false;
   TimeValue start = 0, end = 0;  // ticks, start <= end; default: the key range of the nodes
   View view = View::kIso;
+  bool strips = true;  // the track view strips under the view
   int width = 960, height = 720;
   PictureFormat format = PictureFormat::kPng;
 };
