@@ -14,14 +14,36 @@ double NiceStep(double least) {
   return 10 * power;
 }
 
+namespace {
+
+// The nice step below `step`: 5 to 2, 2 to 1, 1 to 0.5.
+double SmallerStep(double step) {
+  const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double m = step / power;
+  return m > 4 ? 2 * power : m > 1.5 ? power : power / 2;
+}
+
+std::vector<double> MultiplesWithin(double low, double high, double step, int most) {
+  std::vector<double> values;
+  for (double k = std::ceil(low / step - 1e-9); k * step <= high + 1e-9 * step; ++k) {
+    if (int(values.size()) == most) break;  // only when rounding crowds one more in
+    values.push_back(k * step);
+  }
+  return values;
+}
+
+}  // namespace
+
 Ticks NiceTicks(double low, double high, int most) {
   Ticks ticks;
   if (!(low <= high) || !std::isfinite(high - low) || most < 1) return ticks;
   ticks.step = NiceStep((high - low) / std::max(1, most - 1));
-  const double first = std::ceil(low / ticks.step - 1e-9);
-  for (double k = first; k * ticks.step <= high + 1e-9 * ticks.step; ++k) {
-    if (int(ticks.values.size()) == most) break;  // only when rounding crowds one more in
-    ticks.values.push_back(k * ticks.step);
+  ticks.values = MultiplesWithin(low, high, ticks.step, most);
+  // A step as wide as the interval may leave one tick in it, or none: take smaller ones
+  // until two fit, which they do within a few steps.
+  for (int tries = 0; tries < 4 && high > low && ticks.values.size() < 2 && most >= 2; ++tries) {
+    ticks.step = SmallerStep(ticks.step);
+    ticks.values = MultiplesWithin(low, high, ticks.step, most);
   }
   return ticks;
 }

@@ -10,8 +10,8 @@ namespace render {
 // 1, 2 or 5 times a power of ten, the smallest such step of at least `least`.
 double NiceStep(double least);
 
-// The multiples of a nice step inside [low, high], as many as fit in `most` (at least two
-// steps' worth of room when the interval is not empty).
+// The multiples of a nice step inside [low, high], at most `most` of them and, where `most`
+// allows, at least two.
 struct Ticks {
   double step = 1;
   std::vector<double> values;

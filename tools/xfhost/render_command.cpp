@@ -17,7 +17,9 @@ struct RenderCommandOptions {
   std::string size = "960x720";
   std::string view = "iso";
   std::string modulePath;
+  std::string channels;
   bool frames = false;
+  bool noStrips = false;
   render::PictureSettings picture;
 };
 
@@ -74,6 +76,11 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + "x" +
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
+  options.picture.strips = !options.noStrips;
+  std::string channelError;
+  if (!options.channels.empty() &&
+      !render::ChannelSetsNamed(options.channels, options.picture.channels, channelError))
+    return Fail("--channels: " + channelError);
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
   if (!loaded) return 2;
   std::string error;
@@ -99,8 +106,8 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   static RenderCommandOptions options;
   auto* command = app.add_subcommand(
       "render",
-      "Draw the motion: a cube with its axes along the path, keys emphasised, and "
-      "each node's track view strip");
+      "Draw the motion: a cube with its axes along the path, keys labelled with their "
+      "frames, and each node's track view strip; or, with --graph, its channels against time");
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Picture to write (.png or .svg)")->required();
@@ -112,6 +119,15 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"iso", "top", "front", "side"}))
       ->capture_default_str();
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
+  auto* graph = command->add_flag("--graph", options.picture.graph,
+                                  "Draw the channels against time, one panel per node");
+  command
+      ->add_option("--channels", options.channels,
+                   "With --graph: a comma-separated list among matrix (the twelve numbers), "
+                   "translation, rotation, scale and shear (default: matrix)")
+      ->needs(graph);
+  command->add_flag("--no-strips", options.noStrips, "Leave out the track view strips")
+      ->excludes(graph);
   AddModuleOption(*command, options.modulePath);
   command->callback([&status] { status = RunRender(options); });
 }
