@@ -18,6 +18,7 @@ struct RenderCommandOptions {
   std::string view = "iso";
   std::string modulePath;
   std::string channels;
+  const CLI::Option* channelsOption = nullptr;  // given even when empty, which is refused
   bool frames = false;
   bool noStrips = false;
   render::PictureSettings picture;
@@ -78,7 +79,7 @@ int RunRender(RenderCommandOptions& options) {
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
   options.picture.strips = !options.noStrips;
   std::string channelError;
-  if (!options.channels.empty() &&
+  if (options.channelsOption->count() > 0 &&
       !render::ChannelSetsNamed(options.channels, options.picture.channels, channelError))
     return Fail("--channels: " + channelError);
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
@@ -121,11 +122,12 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
   auto* graph = command->add_flag("--graph", options.picture.graph,
                                   "Draw the channels against time, one panel per node");
-  command
-      ->add_option("--channels", options.channels,
-                   "With --graph: a comma-separated list among matrix (the twelve numbers), "
-                   "translation, rotation, scale and shear (default: matrix)")
-      ->needs(graph);
+  options.channelsOption =
+      command
+          ->add_option("--channels", options.channels,
+                       "With --graph: a comma-separated list among matrix (the twelve numbers), "
+                       "translation, rotation, scale and shear (default: matrix)")
+          ->needs(graph);
   command->add_flag("--no-strips", options.noStrips, "Leave out the track view strips")
       ->excludes(graph);
   AddModuleOption(*command, options.modulePath);
