@@ -13,7 +13,6 @@ namespace {
 constexpr double kMinPanelHeight = 110;
 constexpr double kMinPlotWidth = 220;
 constexpr double kColumnGap = 24;
-constexpr double kMaxPanelHeight = 320;
 constexpr double kHeaderHeight = 20;
 constexpr double kTitleHeight = 16;
 constexpr double kFrameLabelHeight = 16;
@@ -57,7 +56,7 @@ void DrawAxes(cairo_t* cr, const PlotScale& s, TextLabels& text) {
   cairo_fill(cr);
   cairo_set_line_width(cr, 1);
   const Ticks frames = NiceTicks(s.firstFrame, s.lastFrame, std::max(3, int(s.area.w / 40)));
-  const Ticks values = NiceTicks(s.low, s.high, std::max(3, int(s.area.h / 24)));
+  const Ticks values = NiceTicks(s.low, s.high, std::max(3, int(s.area.h / 34)));
   cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
   for (double f : frames.values) {
     cairo_move_to(cr, std::round(s.X(f)) + 0.5, s.area.y);
@@ -178,16 +177,21 @@ GraphLayout LayOutGraphs(int width, int height, int nodes, int plotsPerPanel) {
   GraphLayout layout;
   const double across = width - 2 * kPictureMargin, room = height - 2 * kPictureMargin;
   const double panelLeast = std::max(1, plotsPerPanel) * kMinPlotWidth;
-  layout.columns =
-      std::clamp(int((across + kColumnGap) / (panelLeast + kColumnGap)), 1, std::max(1, nodes));
-  const int rowsNeeded = (nodes + layout.columns - 1) / layout.columns;
-  int rows = rowsNeeded;
-  if (rowsNeeded * kMinPanelHeight > room)
+  const int widest = std::max(1, int((across + kColumnGap) / (panelLeast + kColumnGap)));
+  const auto rowsFor = [&](int columns) { return (nodes + columns - 1) / columns; };
+  // As few columns as hold every node, for the tallest panels; the most there is room for
+  // when none do.
+  layout.columns = 1;
+  while (layout.columns < std::min(widest, std::max(1, nodes)) &&
+         rowsFor(layout.columns) * kMinPanelHeight > room)
+    ++layout.columns;
+  int rows = rowsFor(layout.columns);
+  if (rows * kMinPanelHeight > room)
     rows = std::max(0, int((room - kNoteRowHeight) / kMinPanelHeight));
   layout.shown = std::min(nodes, rows * layout.columns);
   const double used = room - (layout.shown < nodes ? kNoteRowHeight : 0);
   layout.panelWidth = (across - (layout.columns - 1) * kColumnGap) / layout.columns;
-  layout.panelHeight = rows > 0 ? std::min(kMaxPanelHeight, used / rows) : 0;
+  layout.panelHeight = rows > 0 ? used / rows : 0;
   return layout;
 }
 

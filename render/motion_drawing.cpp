@@ -17,8 +17,10 @@ constexpr double kLegendRow = 16;
 constexpr double kSwatchWidth = 18;
 const TextStyle kNoteStyle{10.5, {0.4, 0.4, 0.4}};
 
-// Wide enough for the longest name, within a fifth of the picture.
+// Wide enough for the longest name, within a fifth of the picture; none in a picture too
+// narrow to give the view room beside it.
 double LegendWidth(const std::vector<NodeTrack>& tracks, int width, const TextLabels& text) {
+  if (width < 240) return 0;
   double widest = 0;
   for (const NodeTrack& t : tracks) widest = std::max(widest, text.Width(t.node->name, {12}));
   return std::clamp(kSwatchWidth + 8 + widest, 118.0, std::max(118.0, 0.2 * width));
@@ -68,18 +70,37 @@ void DrawSwatch(cairo_t* cr, double x, double y, const Rgb& color) {
   }
 }
 
-// The nodes in their colours at the top of the legend column, and at its foot the world
-// axes, the grid's step and how to read the view.
+constexpr double kLegendTitle = 18;
+constexpr double kNoteLine = 14;
+constexpr double kFootHeight = 5 * kNoteLine + 56;
+
+// The world axes, the grid's step and how to read the view, at the foot of the legend.
+void DrawLegendFoot(cairo_t* cr, const Box& legend, const GroundGrid& grid, const ScreenAxes& axes,
+                    TextLabels& text) {
+  double line = legend.Bottom() - 5 * kNoteLine + 10;
+  DrawAxesGizmo(cr, axes, {legend.x + 30, line - 36}, 24, text);
+  const std::string notes[] = {
+      "numbers: key frames", "arrows: direction", "paths: light to dark", "as time runs",
+      grid.Empty() ? std::string() : "grid squares: " + TickText(grid.step, grid.step)};
+  for (const std::string& note : notes) {
+    text.Add(legend.x, line, text.Fitted(note, kNoteStyle, legend.w), kNoteStyle);
+    line += kNoteLine;
+  }
+}
+
+// The nodes in their colours at the top of the legend column, and the foot under them where
+// it leaves room for a few nodes; the nodes that do not fit are counted.
 void DrawLegend(cairo_t* cr, const std::vector<NodeTrack>& tracks, const std::vector<Rgb>& colors,
                 const Box& legend, const GroundGrid& grid, const ScreenAxes& axes,
                 TextLabels& text) {
   if (legend.w <= 0) return;
-  const double footHeight = 5 * 14 + 56;
-  const int room = std::max(0, int((legend.h - footHeight - 18) / kLegendRow));
   const int count = int(tracks.size());
+  const int roomWithFoot = int((legend.h - kLegendTitle - kFootHeight) / kLegendRow);
+  const bool foot = roomWithFoot >= std::min(count, 3);
+  const int room = std::max(0, foot ? roomWithFoot : int((legend.h - kLegendTitle) / kLegendRow));
   const int shown = count <= room ? count : std::max(0, room - 1);
   text.Add(legend.x, legend.y + 11, "nodes", {11, {0.35, 0.35, 0.35}, Anchor::kStart, true});
-  double y = legend.y + 18 + kLegendRow / 2;
+  double y = legend.y + kLegendTitle + kLegendRow / 2;
   for (int n = 0; n < shown; ++n, y += kLegendRow) {
     DrawSwatch(cr, legend.x, y, colors[n]);
     TextStyle style{12, colors[n]};
@@ -88,18 +109,7 @@ void DrawLegend(cairo_t* cr, const std::vector<NodeTrack>& tracks, const std::ve
   }
   if (shown < count)
     text.Add(legend.x, y + 4, "+" + std::to_string(count - shown) + " more", kNoteStyle);
-
-  double foot = legend.Bottom() - 5 * 14 + 10;
-  DrawAxesGizmo(cr, axes, {legend.x + 30, foot - 36}, 24, text);
-  const char* notes[] = {"numbers: key frames", "arrows: direction", "paths: light to dark",
-                         "as time runs", nullptr};
-  const std::string gridNote =
-      grid.Empty() ? std::string() : "grid squares: " + TickText(grid.step, grid.step);
-  for (const char* note : notes) {
-    const std::string line = note ? note : gridNote;
-    text.Add(legend.x, foot, text.Fitted(line, kNoteStyle, legend.w), kNoteStyle);
-    foot += 14;
-  }
+  if (foot) DrawLegendFoot(cr, legend, grid, axes, text);
 }
 
 int GhostsPerNode(size_t nodes) {

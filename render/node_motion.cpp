@@ -110,15 +110,20 @@ void DrawPath(cairo_t* cr, const NodeTrack& track, const NodeLook& look) {
 }
 
 void DrawKeyPoses(cairo_t* cr, const NodeTrack& track, const NodeLook& look) {
+  std::vector<const Sample*> poses;
+  for (const Sample& s : track.samples)
+    if (s.key) poses.push_back(&s);
+  // Without a key in the times, the node is shown where they start and end.
+  if (poses.empty() && !track.samples.empty())
+    poses = {&track.samples.front(), &track.samples.back()};
   const Vec3 tips[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (const Sample& s : track.samples) {
-    if (!s.key) continue;
-    DrawCube(cr, look, s.value, Mixed(look.color, kBlack, 0.1), 1, 1.8);
-    const Point2 origin = OnScreen(look, s.value, {});
+  for (const Sample* s : poses) {
+    DrawCube(cr, look, s->value, Mixed(look.color, kBlack, 0.1), 1, 1.8);
+    const Point2 origin = OnScreen(look, s->value, {});
     cairo_set_line_width(cr, 2.5);
     for (int a = 0; a < 3; ++a) {
       cairo_set_source_rgb(cr, kAxisColors[a].r, kAxisColors[a].g, kAxisColors[a].b);
-      Line(cr, origin, OnScreen(look, s.value, tips[a]));
+      Line(cr, origin, OnScreen(look, s->value, tips[a]));
     }
   }
 }

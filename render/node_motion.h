@@ -24,6 +24,7 @@ Rgb RampColor(const Rgb& color, TimeValue t, const MotionTimes& times);
 // In layers, so that every node's keys show above every node's in-between cubes.
 void DrawGhosts(cairo_t* cr, const NodeTrack& track, const NodeLook& look);
 void DrawPath(cairo_t* cr, const NodeTrack& track, const NodeLook& look);
+// The keys' poses with their axes; without keys, the poses at the ends of the times.
 void DrawKeyPoses(cairo_t* cr, const NodeTrack& track, const NodeLook& look);
 // Each key's frame number beside its origin, where it overlaps no other label.
 void LabelKeyFrames(const NodeTrack& track, const NodeLook& look, TextLabels& text);
