@@ -140,9 +140,35 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   throw py::value_error(error.message);
 }
 
+// strips, graph and channels as the picture takes them: channels a str of comma-separated
+// names or a sequence of names, only with graph, and strips=False only without it.
+void TakeGraphOptions(bool strips, bool graph, py::handle channels,
+                      render::PictureSettings& settings) {
+  if (!strips && graph)
+    throw py::value_error("strips: the graph has no strips; give strips=False without graph");
+  settings.strips = strips;
+  settings.graph = graph;
+  if (channels.is_none()) return;
+  if (!graph) throw py::value_error("channels: only with graph=True");
+  std::string list;
+  if (PyUnicode_Check(channels.ptr())) {
+    list = channels.cast<std::string>();
+  } else {
+    if (!PySequence_Check(channels.ptr()))
+      WrongType("channels", "a str or a sequence of str", channels);
+    for (py::handle name : py::iter(channels))
+      list += (list.empty() ? "" : ",") + StringArgument(name, "channels[...]");
+  }
+  std::string error;
+  if (!render::ChannelSetsNamed(list, settings.channels, error))
+    throw py::value_error("channels: " + error);
+}
+
 void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
-            py::handle range, bool frames, const std::string& view, py::handle size) {
+            py::handle range, bool frames, const std::string& view, py::handle size, bool strips,
+            bool graph, py::handle channels) {
   render::PictureSettings settings;
+  TakeGraphOptions(strips, graph, channels, settings);
   const std::string path = PathArgument(pathArgument, "path").string();
   settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
@@ -205,16 +231,22 @@ UserWarning where it strays (ValueError with strict). The nodes are sampled on
 `jobs` threads (0: one per core). The path is written as `save` writes
 its own. Raises ValueError for bad options, OSError when the file cannot be
 written and RuntimeError when the glTF library fails.)");
-  scene.def(
-      "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
-      py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
-      py::arg("size") = py::make_tuple(960, 720),
-      R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720)) -> None
+  scene.def("render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
+            py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
+            py::arg("size") = py::make_tuple(960, 720), py::arg("strips") = true,
+            py::arg("graph") = false, py::arg("channels") = py::none(),
+            R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720),
+       strips=True, graph=False, channels=None) -> None
 
-Draw the motion to a picture (.png or .svg), as `xfhost render`
-does: a cube with its axes along the path, keys emphasised, and each node's
-track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
-range by default). view: iso, top, front or side. The path is written as
-`save` writes its own. Raises ValueError for bad options, OSError when the
-file cannot be written and RuntimeError when the drawing library fails.)");
+Draw the motion to a picture (.png or .svg, written as `save` writes its own), as `xfhost render`
+does: a cube with its axes along each node's path, shaded from light to dark
+as time runs, the keys labelled with their frames, a ground grid, a legend of
+the nodes, and each node's track view strip (strips=False leaves them out).
+With graph=True, the channels against time instead, one panel per node:
+channels, a comma-separated str or a sequence, among "matrix" (the twelve
+numbers, the default), "translation", "rotation", "scale" and "shear" (see
+docs/render.md). range: (t0, t1) ticks, or frames with frames=True (the key
+range by default). view: iso, top, front or side. An SVG holds its text as
+<text> elements. Raises ValueError for bad options, OSError when the file
+cannot be written and RuntimeError when the drawing library fails.)");
 }

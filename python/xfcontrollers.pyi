@@ -96,8 +96,10 @@ class Scene:
         """Write the motion to glTF 2.0, as `xfhost export` does."""
     def render(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
                range: Union[Tuple[int, int], None] = None, frames: bool = False,
-               view: str = "iso", size: Tuple[int, int] = (960, 720)) -> None:
-        """Draw the motion to a .png or .svg picture, as `xfhost render` does."""
+               view: str = "iso", size: Tuple[int, int] = (960, 720), strips: bool = True,
+               graph: bool = False, channels: Union[str, Sequence[str], None] = None) -> None:
+        """Draw the motion to a .png or .svg picture, as `xfhost render` does; with graph,
+        the channels ("matrix", "translation", "rotation", "scale", "shear") against time."""
     def evaluate(self, times: _Ticks, jobs: int = 0) -> npt.NDArray[np.float32]:
         """(nodes, T, 4, 3): every node at every tick, the nodes spread over threads."""
 

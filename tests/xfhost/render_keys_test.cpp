@@ -67,4 +67,20 @@ TEST(XfhostRenderKeys, EveryKeyShowsInTheStripWithoutARange) {
   }
 }
 
+TEST(XfhostRenderKeys, NoStripsLeavesTheMarkersOutAndTheNamesIn) {
+  ScratchDir dir;
+  const std::string scene =
+      dir.Write("scene.json", SceneJson({{"mover",
+                                          "Smooth Transform",
+                                          "constant",
+                                          "constant",
+                                          {{0, Identity()}, {4800, Translation(1, 0, 0)}}}})
+                                  .dump());
+  const XfhostRun run = RunXfhost({"render", scene, "-o", dir / "keys.svg", "--no-strips"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = ReadText(dir / "keys.svg");
+  EXPECT_EQ(CountMarkers(svg), 0);
+  EXPECT_NE(svg.find(">mover</text>"), std::string::npos);  // in the legend
+}
+
 }  // namespace

@@ -19,8 +19,11 @@ struct RenderCommandOptions {
   std::string size = "960x720";
   std::string view = "iso";
   std::string modulePath;
+  std::string channels;
+  const CLI::Option* channelsOption = nullptr;  // given even when empty, which is refused
   bool frames = false;
   bool force = false;
+  bool noStrips = false;
   render::PictureSettings picture;
 };
 
@@ -78,6 +81,11 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
   if (RefusesOwnInput("render", options.scene, options.output, options.force)) return 2;
+  options.picture.strips = !options.noStrips;
+  std::string channelError;
+  if (options.channelsOption->count() > 0 &&
+      !render::ChannelSetsNamed(options.channels, options.picture.channels, channelError))
+    return Fail("--channels: " + channelError);
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
   if (!loaded) return 2;
   std::string error;
@@ -105,8 +113,8 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   static RenderCommandOptions options;
   auto* command = app.add_subcommand(
       "render",
-      "Draw the motion: a cube with its axes along the path, keys emphasised, and "
-      "each node's track view strip");
+      "Draw the motion: a cube with its axes along the path, keys labelled with their "
+      "frames, and each node's track view strip; or, with --graph, its channels against time");
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Picture to write (.png or .svg)")->required();
@@ -119,6 +127,16 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"iso", "top", "front", "side"}))
       ->capture_default_str();
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
+  auto* graph = command->add_flag("--graph", options.picture.graph,
+                                  "Draw the channels against time, one panel per node");
+  options.channelsOption =
+      command
+          ->add_option("--channels", options.channels,
+                       "With --graph: a comma-separated list among matrix (the twelve numbers), "
+                       "translation, rotation, scale and shear (default: matrix)")
+          ->needs(graph);
+  command->add_flag("--no-strips", options.noStrips, "Leave out the track view strips")
+      ->excludes(graph);
   AddModuleOption(*command, options.modulePath);
   command->callback(
       [&status] { status = RunCommand("render", [] { return RunRender(options); }); });
