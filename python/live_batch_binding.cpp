@@ -16,6 +16,7 @@
 #include "gltf/export_exact_split.h"
 #include "gltf/export_flat_split.h"
 #include "python/arguments.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
 
 namespace py = pybind11;
@@ -61,7 +62,7 @@ class LiveBatch {
       LiveEntry entry;
       entry.key = IntegerArgument(keyList[i], "keys[" + std::to_string(i) + "]");
       entry.node = NodeArgument(nodeList[i], i);
-      entry.node.Node();  // a removed node is refused now, not at the next frame
+      NodeInUse{entry.node};  // a removed node is refused now, not at the next frame
       entry.flat = py::cast<bool>(flatList[i]);
       const auto found = old.find(entry.key);
       if (found != old.end() && found->second->node.scene == entry.node.scene &&
@@ -104,7 +105,7 @@ class LiveBatch {
   }
 
   static void PoseEntry(LiveEntry& entry, TimeValue t, LivePoses& poses, size_t i) {
-    const Matrix3 m = LiveScene::Evaluate(entry.node.Controller(), t);
+    const Matrix3 m = LiveScene::Evaluate(NodeInUse(entry.node).Controller(), t);
     double* translation = poses.translation.mutable_data(i, 0);
     double* outer = poses.outer.mutable_data(i, 0);
     double* scale = poses.scale.mutable_data(i, 0);
