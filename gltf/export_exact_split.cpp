@@ -60,6 +60,14 @@ std::vector<std::vector<int>> AssignSlots(const Svd3& raw, const std::vector<Gro
   return slots;
 }
 
+double Largest(const Vec3& sigma) {
+  return std::max({std::fabs(sigma[0]), std::fabs(sigma[1]), std::fabs(sigma[2])});
+}
+
+double Smallest(const Vec3& sigma) {
+  return std::min({std::fabs(sigma[0]), std::fabs(sigma[1]), std::fabs(sigma[2])});
+}
+
 Vec3 Facing(const Vec3& v, const Vec3& previous) {
   return Dot(v, previous) < 0 ? Scaled(v, -1) : v;
 }
@@ -130,7 +138,7 @@ Mat3 ExactSplitter::TieReference(const Mat3* ahead) const {
   return reference;
 }
 
-Mat3 ExactSplitter::MatchedV(const Svd3& raw, const Mat3* ahead) const {
+Mat3 ExactSplitter::MatchedV(const Svd3& raw, const Mat3* ahead, bool byVAlone) const {
   const std::vector<Group> groups = TieGroups(raw.sigma);
   const Mat3 reference = groups.size() < 3 ? TieReference(ahead) : v_;
   if (groups.size() == 1) return reference;
@@ -141,7 +149,8 @@ Mat3 ExactSplitter::MatchedV(const Svd3& raw, const Mat3* ahead) const {
   for (size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].size() != 1) continue;
     const int i = slots[g][0], j = groups[g][0];
-    const double agreement = Dot(raw.v.col[j], previous[i].v) + Dot(raw.u.col[j], previous[i].u);
+    const double agreement =
+        Dot(raw.v.col[j], previous[i].v) + (byVAlone ? 0 : Dot(raw.u.col[j], previous[i].u));
     v.col[i] = agreement < 0 ? Scaled(raw.v.col[j], -1) : raw.v.col[j];
   }
   for (size_t g = 0; g < groups.size(); ++g) {
@@ -210,9 +219,17 @@ void ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>&
   }
 }
 
+bool ExactSplitter::ScaleMayChangeSign(const Mat3& a, const Svd3& raw) const {
+  if (!started_) return false;
+  const bool singular = raw.sigma[2] <= kSingularTie * raw.sigma[0];
+  const bool wasSingular = Smallest(sigma_) <= kSingularTie * Largest(sigma_);
+  const bool mirrorComesOrGoes = Det(a) * sigma_[0] * sigma_[1] * sigma_[2] <= 0;
+  return singular || wasSingular || mirrorComesOrGoes;
+}
+
 ExactSample ExactSplitter::Next(const Affine& a, const Mat3* ahead) {
   const Svd3 raw = SingularValueDecomposition(a.linear);
-  const Mat3 v = MatchedV(raw, ahead);
+  const Mat3 v = MatchedV(raw, ahead, ScaleMayChangeSign(a.linear, raw));
   Vec3 sigma;
   std::array<bool, 3> zero;
   Mat3 u = CompletedU(a.linear, v, sigma, zero);
@@ -222,6 +239,7 @@ ExactSample ExactSplitter::Next(const Affine& a, const Mat3* ahead) {
   sigma_ = sigma;
   outer_ = Following(FromRotation(u), outer_);
   inner_ = Following(FromRotation(Transpose(v)), inner_);
+  started_ = true;
   return {a.translation, outer_, sigma, inner_};
 }
 

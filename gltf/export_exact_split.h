@@ -20,9 +20,9 @@ struct ExactSample {
 
 // Splits a sequence of affine maps, each by a singular value decomposition chosen nearest
 // the previous sample's, so that glTF's per-channel interpolation plays the motion smoothly:
-// det U = det V = +1, singular triples keep their slot (matched by their u and v), near-equal
-// singular values keep the previous sample's vectors, and quaternion signs follow the previous
-// sample.
+// det U = det V = +1, singular triples keep their slot (matched by their u and v) and face the
+// previous sample's (by v alone where a scale may have changed sign), near-equal singular values
+// keep the previous sample's vectors, and quaternion signs follow the previous sample.
 class ExactSplitter {
  public:
   // `ahead`: the singular vectors of the next sample whose singular values do not tie, if any;
@@ -32,7 +32,10 @@ class ExactSplitter {
 
  private:
   Mat3 TieReference(const Mat3* ahead) const;
-  Mat3 MatchedV(const Svd3& raw, const Mat3* ahead) const;
+  // Where a scale passes zero its u turns round: so where this sample or the previous one is
+  // singular, or a mirror comes or goes, v alone says which way a singular pair faces.
+  bool ScaleMayChangeSign(const Mat3& a, const Svd3& raw) const;
+  Mat3 MatchedV(const Svd3& raw, const Mat3* ahead, bool byVAlone) const;
   Mat3 CompletedU(const Mat3& a, const Mat3& v, Vec3& sigma, std::array<bool, 3>& zero) const;
   void PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero);
 
@@ -40,6 +43,7 @@ class ExactSplitter {
   Vec3 sigma_{1, 1, 1};
   int mirrorSlot_ = -1;  // the slot whose scale carried the mirror's sign, or -1
   Quaternion outer_, inner_;
+  bool started_ = false;  // whether a sample came before
 };
 
 // Splits a whole sequence, each tie looking ahead to the next sample without one.
