@@ -201,20 +201,23 @@ void ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>&
     Negate(u, sigma, negative[1]);
     negative.erase(negative.begin(), negative.begin() + 2);
   }
-  const bool singular = zero[0] || zero[1] || zero[2];
-  if (negative.size() == 1) {
+  if (zero[0] || zero[1] || zero[2]) {
+    // A singular map may or may not be a mirror: its sign goes on the zero scale, where it
+    // leaves Σ as it is whether the mirror stays or goes.
+    const int z = zero[0] ? 0 : zero[1] ? 1 : 2;
+    if (negative.size() == 1 && !zero[negative[0]]) {
+      Negate(u, sigma, negative[0]);
+      Negate(u, sigma, z);
+    }
+    mirrorSlot_ = negative.size() == 1 || mirrorSlot_ >= 0 ? z : -1;
+  } else if (negative.size() == 1) {
     const int target = mirrorSlot_ >= 0 ? mirrorSlot_ : NewMirrorSlot(u, sigma, negative[0], u_);
     if (target != negative[0]) {
       Negate(u, sigma, negative[0]);
       Negate(u, sigma, target);
     }
     mirrorSlot_ = target;
-  } else if (singular && mirrorSlot_ >= 0 && !zero[mirrorSlot_]) {
-    // A zero scale may take either sign: let the mirror stay where it was.
-    const int z = zero[0] ? 0 : zero[1] ? 1 : 2;
-    Negate(u, sigma, z);
-    Negate(u, sigma, mirrorSlot_);
-  } else if (!singular) {
+  } else {
     mirrorSlot_ = -1;
   }
 }
