@@ -68,6 +68,54 @@ double Smallest(const Vec3& sigma) {
   return std::min({std::fabs(sigma[0]), std::fabs(sigma[1]), std::fabs(sigma[2])});
 }
 
+bool Singular(const std::array<bool, 3>& zero) {
+  return zero[0] || zero[1] || zero[2];
+}
+
+// The first slot whose scale is zero.
+int ZeroSlot(const std::array<bool, 3>& zero) {
+  return zero[0] ? 0 : zero[1] ? 1 : 2;
+}
+
+// Misses that differ by less than this are the same: rounding, not a better choice.
+double Margin(const Mat3& a) {
+  return kSingularTie * (1 + std::max({Largest(a.col[0]), Largest(a.col[1]), Largest(a.col[2])}));
+}
+
+// The first of `choices` with the least `miss`, a later one winning only by more than
+// `margin`: so the rule's own choice, which comes first, stands unless another is nearer.
+template <typename Choice, typename Miss>
+Choice Least(const std::vector<Choice>& choices, double margin, Miss miss) {
+  Choice best = choices[0];
+  double least = miss(best);
+  for (size_t k = 1; k < choices.size(); ++k) {
+    const double m = miss(choices[k]);
+    if (m < least - margin) best = choices[k], least = m;
+  }
+  return best;
+}
+
+// glTF's spherical interpolation halfway between q and r (facing each other): their
+// normalised sum.
+Quaternion Halfway(const Quaternion& q, const Quaternion& r) {
+  const Quaternion sum{q.x + r.x, q.y + r.y, q.z + r.z, q.w + r.w};
+  const double n = std::sqrt(Dot(sum, sum));
+  return {sum.x / n, sum.y / n, sum.z / n, sum.w / n};
+}
+
+// How far the linear part played halfway between two samples is from the mean of their maps:
+// near a singular pose, the mean is within a small share of the path.
+double HalfwayMiss(const ExactSample& a, const ExactSample& b, const Mat3& mapA, const Mat3& mapB) {
+  const Mat3 played = Product(
+      ColumnsScaled(ToRotation(Halfway(a.outer, b.outer)), Scaled(Sum(a.scale, b.scale), 0.5)),
+      ToRotation(Halfway(a.inner, b.inner)));
+  double miss = 0;
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      miss = std::max(miss, std::fabs(played(i, j) - (mapA(i, j) + mapB(i, j)) / 2));
+  return miss;
+}
+
 Vec3 Facing(const Vec3& v, const Vec3& previous) {
   return Dot(v, previous) < 0 ? Scaled(v, -1) : v;
 }
@@ -192,7 +240,7 @@ Mat3 ExactSplitter::CompletedU(const Mat3& a, const Mat3& v, Vec3& sigma,
   return u;
 }
 
-void ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero) {
+int ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero) const {
   std::vector<int> negative;
   for (int i = 0; i < 3; ++i)
     if (sigma[i] < 0) negative.push_back(i);
@@ -201,25 +249,89 @@ void ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>&
     Negate(u, sigma, negative[1]);
     negative.erase(negative.begin(), negative.begin() + 2);
   }
-  if (zero[0] || zero[1] || zero[2]) {
+  if (Singular(zero)) {
     // A singular map may or may not be a mirror: its sign goes on the zero scale, where it
     // leaves Σ as it is whether the mirror stays or goes.
-    const int z = zero[0] ? 0 : zero[1] ? 1 : 2;
+    const int z = ZeroSlot(zero);
     if (negative.size() == 1 && !zero[negative[0]]) {
       Negate(u, sigma, negative[0]);
       Negate(u, sigma, z);
     }
-    mirrorSlot_ = negative.size() == 1 || mirrorSlot_ >= 0 ? z : -1;
-  } else if (negative.size() == 1) {
-    const int target = mirrorSlot_ >= 0 ? mirrorSlot_ : NewMirrorSlot(u, sigma, negative[0], u_);
-    if (target != negative[0]) {
-      Negate(u, sigma, negative[0]);
-      Negate(u, sigma, target);
-    }
-    mirrorSlot_ = target;
-  } else {
-    mirrorSlot_ = -1;
+    return negative.size() == 1 || mirrorSlot_ >= 0 ? z : -1;
   }
+  if (negative.empty()) return -1;
+  const int target = mirrorSlot_ >= 0 ? mirrorSlot_ : NewMirrorSlot(u, sigma, negative[0], u_);
+  if (target != negative[0]) {
+    Negate(u, sigma, negative[0]);
+    Negate(u, sigma, target);
+  }
+  return target;
+}
+
+std::vector<ExactSplitter::Choice> ExactSplitter::SignChoices(const Choice& rule,
+                                                              const std::array<bool, 3>& zero) {
+  // Each column sign pattern that keeps a rotation a rotation, on U and on V independently:
+  // equal on both, a pair of singular vectors turns round; on one, a scale changes sign.
+  static const Vec3 kProperSigns[4] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+  std::vector<Choice> choices;
+  for (const Vec3& onU : kProperSigns) {
+    for (const Vec3& onV : kProperSigns) {
+      Choice c{ColumnsScaled(rule.u, onU), ColumnsScaled(rule.v, onV), {}, -1};
+      int negatives = 0;
+      for (int i = 0; i < 3; ++i) {
+        c.sigma[i] = onU[i] * onV[i] * rule.sigma[i];
+        if (!zero[i] && c.sigma[i] < 0) ++negatives, c.mirrorSlot = i;
+      }
+      if (negatives > 1) continue;
+      if (negatives == 0 && rule.mirrorSlot >= 0) c.mirrorSlot = ZeroSlot(zero);
+      choices.push_back(c);
+    }
+  }
+  return choices;
+}
+
+ExactSample ExactSplitter::SampleOf(const Affine& a, const Choice& c) const {
+  return {a.translation, Following(FromRotation(c.u), outer_), c.sigma,
+          Following(FromRotation(Transpose(c.v)), inner_)};
+}
+
+double ExactSplitter::MissToPrevious(const Affine& a, const Choice& c) const {
+  return started_ ? HalfwayMiss(previous_, SampleOf(a, c), previousMap_, a.linear) : 0;
+}
+
+ExactSplitter::Choice ExactSplitter::NearestToPrevious(const Affine& a, const Choice& rule,
+                                                       const std::array<bool, 3>& zero) const {
+  return Least(SignChoices(rule, zero), Margin(a.linear),
+               [&](const Choice& c) { return MissToPrevious(a, c); });
+}
+
+ExactSplitter::Choice ExactSplitter::BestAtSingular(const Affine& a, const Choice& rule,
+                                                    const std::array<bool, 3>& zero,
+                                                    const Lookahead& following) const {
+  if (following.maps.empty()) return NearestToPrevious(a, rule, zero);
+  const Affine& next = following.maps[0];
+  return Least(SignChoices(rule, zero), Margin(a.linear), [&](const Choice& c) {
+    ExactSplitter trial = *this;
+    const ExactSample s = trial.Keep(a, c);
+    // The next sample as it will be split after this choice, near enough.
+    std::array<bool, 3> nextZero;
+    Choice n = trial.RuleChoice(next, following.raws[0], following.aheads[0], nextZero);
+    if (Singular(nextZero)) n = trial.NearestToPrevious(next, n, nextZero);
+    return MissToPrevious(a, c) + HalfwayMiss(s, trial.SampleOf(next, n), a.linear, next.linear);
+  });
+}
+
+ExactSample ExactSplitter::Keep(const Affine& a, const Choice& c) {
+  previous_ = SampleOf(a, c);
+  previousMap_ = a.linear;
+  u_ = c.u;
+  v_ = c.v;
+  sigma_ = c.sigma;
+  mirrorSlot_ = c.mirrorSlot;
+  outer_ = previous_.outer;
+  inner_ = previous_.inner;
+  started_ = true;
+  return previous_;
 }
 
 bool ExactSplitter::ScaleMayChangeSign(const Mat3& a, const Svd3& raw) const {
@@ -230,20 +342,20 @@ bool ExactSplitter::ScaleMayChangeSign(const Mat3& a, const Svd3& raw) const {
   return singular || wasSingular || mirrorComesOrGoes;
 }
 
-ExactSample ExactSplitter::Next(const Affine& a, const Mat3* ahead) {
-  const Svd3 raw = SingularValueDecomposition(a.linear);
-  const Mat3 v = MatchedV(raw, ahead, ScaleMayChangeSign(a.linear, raw));
-  Vec3 sigma;
+ExactSplitter::Choice ExactSplitter::RuleChoice(const Affine& a, const Svd3& raw, const Mat3* ahead,
+                                                std::array<bool, 3>& zero) const {
+  Choice c;
+  c.v = MatchedV(raw, ahead, ScaleMayChangeSign(a.linear, raw));
+  c.u = CompletedU(a.linear, c.v, c.sigma, zero);
+  c.mirrorSlot = PlaceMirror(c.u, c.sigma, zero);
+  return c;
+}
+
+ExactSample ExactSplitter::Next(const Affine& a, const Mat3* ahead, const Lookahead* following) {
   std::array<bool, 3> zero;
-  Mat3 u = CompletedU(a.linear, v, sigma, zero);
-  PlaceMirror(u, sigma, zero);
-  u_ = u;
-  v_ = v;
-  sigma_ = sigma;
-  outer_ = Following(FromRotation(u), outer_);
-  inner_ = Following(FromRotation(Transpose(v)), inner_);
-  started_ = true;
-  return {a.translation, outer_, sigma, inner_};
+  Choice c = RuleChoice(a, SingularValueDecomposition(a.linear), ahead, zero);
+  if (following != nullptr && Singular(zero)) c = BestAtSingular(a, c, zero, *following);
+  return Keep(a, c);
 }
 
 Affine Recompose(const ExactSample& s) {
@@ -264,11 +376,16 @@ std::vector<ExactSample> SplitSequence(const std::vector<Affine>& maps) {
     untied[i] = TieGroups(raw[i].sigma).size() == 3 ? i
                 : i + 1 < maps.size()               ? untied[i + 1]
                                                     : maps.size();
+  std::vector<const Mat3*> aheads;
+  for (size_t i = 0; i < maps.size(); ++i)
+    aheads.push_back(untied[i] < maps.size() ? &raw[untied[i]].v : nullptr);
   ExactSplitter splitter;
   std::vector<ExactSample> samples;
   for (size_t i = 0; i < maps.size(); ++i) {
-    const Mat3* ahead = untied[i] < maps.size() ? &raw[untied[i]].v : nullptr;
-    samples.push_back(splitter.Next(maps[i], ahead));
+    const ExactSplitter::Lookahead following{std::span(maps).subspan(i + 1),
+                                             std::span(raw).subspan(i + 1),
+                                             std::span(aheads).subspan(i + 1)};
+    samples.push_back(splitter.Next(maps[i], aheads[i], &following));
   }
   return samples;
 }
