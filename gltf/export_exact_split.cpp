@@ -130,23 +130,39 @@ void FillPlane(Mat3& v, const Mat3& previousV, const Vec3& w, int a, int b) {
   v.col[b] = Facing(Cross(w, first), previousV.col[b]);
 }
 
+// A slot that may take a new mirror's sign.
+struct MirrorSlot {
+  int slot;
+  double atEnd, scale, agreement;
+};
+
+// Nearer zero where the mirror leaves, then smaller, each beyond `tie`; then leaving U nearer
+// the previous U.
+bool Before(const MirrorSlot& a, const MirrorSlot& b, double tie) {
+  if (std::fabs(a.atEnd - b.atEnd) > tie) return a.atEnd < b.atEnd;
+  if (std::fabs(a.scale - b.scale) > tie) return a.scale < b.scale;
+  return a.agreement > b.agreement;
+}
+
 // Where a mirror appears with none before it: on the smallest scale (the one that crossed
-// zero); among equal ones, where it leaves U nearest the previous U.
-int NewMirrorSlot(const Mat3& u, const Vec3& sigma, int negative, const Mat3& previousU) {
-  const double largest = std::max({std::fabs(sigma[0]), std::fabs(sigma[1]), std::fabs(sigma[2])});
-  const double smallest = std::min({std::fabs(sigma[0]), std::fabs(sigma[1]), std::fabs(sigma[2])});
-  int best = -1;
-  double bestAgreement = 0;
+// zero), or at the first sample, which crossed nothing, on any. Among these, the one smallest
+// where the mirror leaves (`atEnd`, slot by slot, when known: the one heading for zero), then
+// the smallest, then where it leaves U nearest the previous U.
+int NewMirrorSlot(const Mat3& u, const Vec3& sigma, int negative, const Mat3& previousU,
+                  const Vec3* atEnd, bool first) {
+  const double tie = kSingularTie * Largest(sigma);
+  const bool anyScale = first && atEnd != nullptr;
+  MirrorSlot best{-1, 0, 0, 0};
   for (int m = 0; m < 3; ++m) {
-    if (std::fabs(sigma[m]) > smallest + kSingularTie * largest) continue;
-    double agreement = 0;
+    if (!anyScale && std::fabs(sigma[m]) > Smallest(sigma) + tie) continue;
+    MirrorSlot candidate{m, atEnd != nullptr ? std::fabs((*atEnd)[m]) : 0, std::fabs(sigma[m]), 0};
     for (int i = 0; i < 3; ++i) {
       const double sign = m != negative && (i == m || i == negative) ? -1 : 1;
-      agreement += sign * Dot(u.col[i], previousU.col[i]);
+      candidate.agreement += sign * Dot(u.col[i], previousU.col[i]);
     }
-    if (best < 0 || agreement > bestAgreement) best = m, bestAgreement = agreement;
+    if (best.slot < 0 || Before(candidate, best, tie)) best = candidate;
   }
-  return best;
+  return best.slot;
 }
 
 // Determinant +1: where the matched vectors make a mirror, the one that agrees least with
@@ -240,7 +256,8 @@ Mat3 ExactSplitter::CompletedU(const Mat3& a, const Mat3& v, Vec3& sigma,
   return u;
 }
 
-int ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero) const {
+int ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero,
+                               const Vec3* atEnd) const {
   std::vector<int> negative;
   for (int i = 0; i < 3; ++i)
     if (sigma[i] < 0) negative.push_back(i);
@@ -260,7 +277,8 @@ int ExactSplitter::PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& 
     return negative.size() == 1 || mirrorSlot_ >= 0 ? z : -1;
   }
   if (negative.empty()) return -1;
-  const int target = mirrorSlot_ >= 0 ? mirrorSlot_ : NewMirrorSlot(u, sigma, negative[0], u_);
+  const int target =
+      mirrorSlot_ >= 0 ? mirrorSlot_ : NewMirrorSlot(u, sigma, negative[0], u_, atEnd, !started_);
   if (target != negative[0]) {
     Negate(u, sigma, negative[0]);
     Negate(u, sigma, target);
@@ -343,18 +361,40 @@ bool ExactSplitter::ScaleMayChangeSign(const Mat3& a, const Svd3& raw) const {
 }
 
 ExactSplitter::Choice ExactSplitter::RuleChoice(const Affine& a, const Svd3& raw, const Mat3* ahead,
-                                                std::array<bool, 3>& zero) const {
+                                                std::array<bool, 3>& zero,
+                                                const Vec3* atEnd) const {
   Choice c;
   c.v = MatchedV(raw, ahead, ScaleMayChangeSign(a.linear, raw));
   c.u = CompletedU(a.linear, c.v, c.sigma, zero);
-  c.mirrorSlot = PlaceMirror(c.u, c.sigma, zero);
+  c.mirrorSlot = PlaceMirror(c.u, c.sigma, zero, atEnd);
   return c;
 }
 
+Vec3 ExactSplitter::ScaleWhereMirrorLeaves(const Affine& a, const Choice& c,
+                                           const Lookahead& following) const {
+  ExactSplitter trial = *this;
+  trial.Keep(a, c);
+  for (size_t k = 0; k < following.maps.size(); ++k) {
+    std::array<bool, 3> zero;
+    const Choice n =
+        trial.RuleChoice(following.maps[k], following.raws[k], following.aheads[k], zero);
+    trial.Keep(following.maps[k], n);
+    if (n.mirrorSlot < 0 || Singular(zero)) return n.sigma;
+  }
+  return {};  // the mirror stays: no scale tells the slots apart
+}
+
 ExactSample ExactSplitter::Next(const Affine& a, const Mat3* ahead, const Lookahead* following) {
+  const Svd3 raw = SingularValueDecomposition(a.linear);
   std::array<bool, 3> zero;
-  Choice c = RuleChoice(a, SingularValueDecomposition(a.linear), ahead, zero);
-  if (following != nullptr && Singular(zero)) c = BestAtSingular(a, c, zero, *following);
+  Choice c = RuleChoice(a, raw, ahead, zero);
+  if (following != nullptr && Singular(zero)) {
+    c = BestAtSingular(a, c, zero, *following);
+  } else if (following != nullptr && mirrorSlot_ < 0 && c.mirrorSlot >= 0) {
+    // Where a new mirror goes may depend on where it leaves.
+    const Vec3 atEnd = ScaleWhereMirrorLeaves(a, c, *following);
+    c = RuleChoice(a, raw, ahead, zero, &atEnd);
+  }
   return Keep(a, c);
 }
 

@@ -59,13 +59,17 @@ class ExactSplitter {
   Mat3 MatchedV(const Svd3& raw, const Mat3* ahead, bool byVAlone) const;
   Mat3 CompletedU(const Mat3& a, const Mat3& v, Vec3& sigma, std::array<bool, 3>& zero) const;
   // Signs Σ so that a mirror's sign is on one scale at most; returns the slot that keeps it.
-  int PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero) const;
+  // `atEnd`: the scales where a new mirror would leave, if known.
+  int PlaceMirror(Mat3& u, Vec3& sigma, const std::array<bool, 3>& zero, const Vec3* atEnd) const;
   // The split by the rules above, without looking ahead.
-  Choice RuleChoice(const Affine& a, const Svd3& raw, const Mat3* ahead,
-                    std::array<bool, 3>& zero) const;
+  Choice RuleChoice(const Affine& a, const Svd3& raw, const Mat3* ahead, std::array<bool, 3>& zero,
+                    const Vec3* atEnd = nullptr) const;
   // The decompositions of a singular sample's map that differ from `rule` by signs; the rule's
   // own first.
   static std::vector<Choice> SignChoices(const Choice& rule, const std::array<bool, 3>& zero);
+  // The scales, slot by slot, at the first sample after `c` that has no mirror or is singular;
+  // zero when the mirror stays to the end.
+  Vec3 ScaleWhereMirrorLeaves(const Affine& a, const Choice& c, const Lookahead& following) const;
   ExactSample SampleOf(const Affine& a, const Choice& c) const;
   double MissToPrevious(const Affine& a, const Choice& c) const;
   Choice NearestToPrevious(const Affine& a, const Choice& rule,
