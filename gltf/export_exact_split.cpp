@@ -84,11 +84,13 @@ double Margin(const Mat3& a) {
 
 // The first of `choices` with the least `miss`, a later one winning only by more than
 // `margin`: so the rule's own choice, which comes first, stands unless another is nearer.
-template <typename Choice, typename Miss>
-Choice Least(const std::vector<Choice>& choices, double margin, Miss miss) {
+// `atLeast` is a cheap bound below `miss`, which spares the choices it rules out.
+template <typename Choice, typename Bound, typename Miss>
+Choice Least(const std::vector<Choice>& choices, double margin, Bound atLeast, Miss miss) {
   Choice best = choices[0];
   double least = miss(best);
   for (size_t k = 1; k < choices.size(); ++k) {
+    if (atLeast(choices[k]) >= least - margin) continue;
     const double m = miss(choices[k]);
     if (m < least - margin) best = choices[k], least = m;
   }
@@ -319,8 +321,9 @@ double ExactSplitter::MissToPrevious(const Affine& a, const Choice& c) const {
 
 ExactSplitter::Choice ExactSplitter::NearestToPrevious(const Affine& a, const Choice& rule,
                                                        const std::array<bool, 3>& zero) const {
-  return Least(SignChoices(rule, zero), Margin(a.linear),
-               [&](const Choice& c) { return MissToPrevious(a, c); });
+  auto missToPrevious = [&](const Choice& c) { return MissToPrevious(a, c); };
+  return Least(
+      SignChoices(rule, zero), Margin(a.linear), [](const Choice&) { return 0.0; }, missToPrevious);
 }
 
 ExactSplitter::Choice ExactSplitter::BestAtSingular(const Affine& a, const Choice& rule,
@@ -328,7 +331,8 @@ ExactSplitter::Choice ExactSplitter::BestAtSingular(const Affine& a, const Choic
                                                     const Lookahead& following) const {
   if (following.maps.empty()) return NearestToPrevious(a, rule, zero);
   const Affine& next = following.maps[0];
-  return Least(SignChoices(rule, zero), Margin(a.linear), [&](const Choice& c) {
+  auto missToPrevious = [&](const Choice& c) { return MissToPrevious(a, c); };
+  return Least(SignChoices(rule, zero), Margin(a.linear), missToPrevious, [&](const Choice& c) {
     ExactSplitter trial = *this;
     const ExactSample s = trial.Keep(a, c);
     // The next sample as it will be split after this choice, near enough.
