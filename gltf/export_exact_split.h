@@ -37,10 +37,12 @@ class ExactSplitter {
   // `ahead`: the singular vectors of the next sample whose singular values do not tie, if any;
   // where this sample's values tie, its free vectors are those (as near the previous sample's
   // slots as they go), so that leaving a tie does not turn the child at once.
-  // `following`: at a singular sample, of the decompositions that differ by signs (of singular
-  // pairs, of the vectors at the zero scale, which scale has the mirror's) the one whose poses
-  // played halfway to the previous sample and to the next one (as split after it) come nearest
-  // the means of their maps; the rule's own unless another is clearly nearer.
+  // `following`: the samples after this one, if known. At a singular sample, of the
+  // decompositions that differ by signs (of singular pairs, of the vectors at the zero scale,
+  // which scale has the mirror's) the one whose poses played halfway to the previous sample and
+  // to the next one (as split after it) come nearest the means of their maps; the rules' own
+  // unless another is clearly nearer. A new mirror's sign goes on the scale that is smallest
+  // where the mirror leaves.
   ExactSample Next(const Affine& a, const Mat3* ahead = nullptr,
                    const Lookahead* following = nullptr);
 
@@ -88,8 +90,8 @@ class ExactSplitter {
   Mat3 previousMap_;
 };
 
-// Splits a whole sequence, each tie looking ahead to the next sample without one, and each
-// singular sample to the next sample.
+// Splits a whole sequence, each tie looking ahead to the next sample without one, each
+// singular sample to the next sample and each new mirror to where it leaves.
 std::vector<ExactSample> SplitSequence(const std::vector<Affine>& maps);
 
 // The map a sample stands for.
