@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "gltf/export_exact_split.h"
 #include "gltf/export_test_maps.h"
+#include "gltf/split_choices.h"
 
 namespace gltf_export {
 namespace {
@@ -141,12 +146,6 @@ std::vector<ExactSample> Split(const PathCase& path) {
   return SplitSequence(maps);
 }
 
-// What glTF plays between two samples.
-Affine Played(const ExactSample& a, const ExactSample& b, double u) {
-  return Recompose({Lerp(a.translation, b.translation, u), Slerp(a.outer, b.outer, u),
-                    Lerp(a.scale, b.scale, u), Slerp(a.inner, b.inner, u)});
-}
-
 class SmoothPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SmoothPath, EverySampleRecomposes) {
@@ -190,6 +189,160 @@ INSTANTIATE_TEST_SUITE_P(Table, SmoothPath, ::testing::ValuesIn(SmoothPaths()),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A mirror in the plane normal to the unit vector n, raised to u as the controllers raise it:
+// its scale along n runs cos πu, through zero at u = 1/2.
+Mat3 MirrorPower(const Vec3& n, double u) {
+  Mat3 m = Identity();
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) m(i, j) += (std::cos(std::numbers::pi * u) - 1) * n[i] * n[j];
+  return m;
+}
+
+// The point reflection raised to u: a half turn about n and the mirror normal to it.
+Mat3 PointReflectionPower(const Vec3& n, double u) {
+  return Product(Rotation(n, 180 * u), MirrorPower(n, u));
+}
+
+const Vec3 kSkew{0.48, -0.6, 0.64};
+const Mat3 kTurnedScale = Product(Rotation({0.36, 0.48, 0.8}, 40), Diagonal(2, 1, 0.5));
+
+// Paths over u whose pose at u = 1/2 is singular.
+std::vector<PathCase> SingularPaths() {
+  return {
+      {"a scaled mirror that comes",
+       [](double u) { return Product(kTurnedScale, MirrorPower(kTilted, u)); }},
+      {"a mirror that goes",
+       [](double u) { return Product(MirrorPower(kSkew, 1), MirrorPower(kSkew, u)); }},
+      {"a turned mirror that goes among equal scales",
+       [](double u) {
+         return Product(Product(Rotation(kDiagonal, 70), MirrorPower(kSkew, 1)),
+                        MirrorPower(kTilted, u));
+       }},
+      {"a point reflection that goes",
+       [](double u) { return Times(PointReflectionPower(kSkew, u), -1); }},
+      {"a point reflection that comes",
+       [](double u) { return Product(kTurnedScale, PointReflectionPower(kTilted, u)); }},
+      {"a scaled mirror that goes while turning",
+       [](double u) {
+         return Product(Product(Rotation(kX, 60 * u), kTurnedScale),
+                        Product(MirrorPower(kSkew, 1 + u), Rotation(kTilted, 30 * u)));
+       }},
+      {"a mirror whose scale touches zero",
+       [](double u) {
+         return Product(Product(kTurnedScale, Diagonal(-1, (1 - 2 * u) * (1 - 2 * u), 1.5)),
+                        Rotation(kSkew, 50));
+       }},
+      {"a flat map whose scale passes zero",
+       [](double u) { return Product(Rotation(kSkew, 30), Diagonal(1 - 2 * u, 0, 2)); }},
+  };
+}
+
+constexpr int kSingularSteps = 10;
+
+struct SingularCase {
+  PathCase path;
+  double offset;  // in steps: 0 samples the singular pose, 0.3 passes it between samples
+};
+
+std::vector<SingularCase> SingularCases() {
+  std::vector<SingularCase> cases;
+  for (const PathCase& path : SingularPaths())
+    for (double offset : {0.0, 0.3}) cases.push_back({path, offset});
+  return cases;
+}
+
+void PrintTo(const SingularCase& c, std::ostream* os) {
+  *os << c.path.name << (c.offset == 0 ? ", sampled" : ", passed between samples");
+}
+
+class SingularPath : public ::testing::TestWithParam<SingularCase> {};
+
+// At every pair of samples, glTF plays halfway as near the path as the best of the discrete
+// choices at those two samples would.
+TEST_P(SingularPath, PlaysHalfwayAsTheBestChoiceDoes) {
+  const auto& [path, offset] = GetParam();
+  auto at = [&](double step) { return PathAt(path, (step + offset) / kSingularSteps); };
+  std::vector<Affine> maps;
+  for (int i = 0; i <= kSingularSteps; ++i) maps.push_back(at(i));
+  const std::vector<ExactSample> samples = SplitSequence(maps);
+  if (offset == 0) {
+    const Vec3& s = samples[kSingularSteps / 2].scale;
+    ASSERT_LE(std::min({std::fabs(s[0]), std::fabs(s[1]), std::fabs(s[2])}),
+              kSingularTie * std::max({std::fabs(s[0]), std::fabs(s[1]), std::fabs(s[2])}));
+  }
+  for (int i = 1; i <= kSingularSteps; ++i) {
+    const Affine truth = at(i - 0.5);
+    const double best = BestHalfwayMiss(samples[i - 1], samples[i], truth);
+    EXPECT_LE(LargestDifference(Played(samples[i - 1], samples[i], 0.5), truth),
+              best + 1e-3 * (1 + Largest(truth)))
+        << "between samples " << i - 1 << " and " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SingularPath, ::testing::ValuesIn(SingularCases()),
+                         [](const auto& info) {
+                           std::string name = info.param.path.name +
+                                              (info.param.offset == 0 ? " sampled" : " passed");
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// Seeded sequences whose scales stay apart and away from zero, each with one handedness (half
+// of them mirrored throughout), turning, shearing and some under a half turn.
+std::vector<std::vector<Affine>> RegularSequences() {
+  std::mt19937 random(28);
+  std::uniform_real_distribution<double> between(-1, 1);
+  auto axis = [&] {
+    const Vec3 a{between(random), between(random), between(random)};
+    return Scaled(a, 1 / Norm(a));
+  };
+  std::vector<std::vector<Affine>> sequences;
+  for (int n = 0; n < 24; ++n) {
+    const Vec3 a = axis(), b = axis();
+    const double turnA = 300 * between(random), turnB = 200 * between(random);
+    const double shear = n % 3 == 0 ? 0.3 * between(random) : 0, mirror = n % 2 ? -1 : 1;
+    std::vector<Affine> maps;
+    for (int i = 0; i <= 40; ++i) {
+      const double u = i / 40.0;
+      Mat3 m = Product(Rotation(a, turnA * u),
+                       Diagonal(mirror * (0.6 + 0.9 * u), 1.1 - 0.2 * u, 1.8 + 0.3 * u));
+      m = Product(Product(m, Rotation(b, turnB * u)),
+                  Rows({1, shear * u, 0}, {0, 1, 0}, {0, 0, 1}));
+      if (n % 4 == 1) m = Product(Rotation(b, 180), m);
+      maps.push_back({m, {u, -u, 2 * u}});
+    }
+    sequences.push_back(maps);
+  }
+  return sequences;
+}
+
+std::array<uint64_t, 14> Bits(const ExactSample& s) {
+  const double values[14] = {s.translation[0], s.translation[1], s.translation[2], s.outer.x,
+                             s.outer.y,        s.outer.z,        s.outer.w,        s.scale[0],
+                             s.scale[1],       s.scale[2],       s.inner.x,        s.inner.y,
+                             s.inner.z,        s.inner.w};
+  std::array<uint64_t, 14> bits;
+  std::memcpy(bits.data(), values, sizeof values);
+  return bits;
+}
+
+// Looking ahead only ever chooses at a singular sample or for a mirror's first sample, where it
+// finds no end here: so these split bit for bit as a splitter fed one sample at a time, which
+// is how every sample was split before the split looked ahead.
+TEST(ExactSplit, LookingAheadLeavesRegularSequencesAlone) {
+  for (const std::vector<Affine>& maps : RegularSequences()) {
+    ExactSplitter oneByOne;
+    const std::vector<ExactSample> samples = SplitSequence(maps);
+    for (size_t i = 0; i < maps.size(); ++i) {
+      const Vec3 sigma = SingularValueDecomposition(maps[i].linear).sigma;
+      ASSERT_GT(std::min(sigma[0] - sigma[1], sigma[1] - sigma[2]), 1e-3 * sigma[0]);
+      ASSERT_GT(sigma[2], 0.1);
+      EXPECT_EQ(Bits(samples[i]), Bits(oneByOne.Next(maps[i]))) << "sample " << i;
+    }
+  }
+}
 
 TEST(ExactSplit, ARigidOrUniformlyScaledMotionHasAConstantChild) {
   for (const char* name : {"two turns about z", "uniform growth while turning"}) {
