@@ -127,9 +127,11 @@ void BindSplit(py::module_& module) {
   module.def("split_flat", &SplitFlat, py::arg("matrices"), kSplitFlatDoc);
   py::class_<ExactSplitter>(module, "ExactSplitter", R"(The two-node split one matrix at a time.
 
-Each next(matrix) is split nearest the one before, as split_exact does it
-(without looking ahead past tied singular values); copy() keeps a state to
-go on from, for a time between two samples.)")
+Each next(matrix) is split nearest the one before, as split_exact does it,
+but without the samples after it: split_exact also looks ahead past tied
+singular values, to where a mirror leaves, and at a singular pose to the
+next sample's halfway pose. copy() keeps a state to go on from, for a time
+between two samples.)")
       .def(py::init<>())
       .def("next", &NextSample, py::arg("matrix"),
            "next(matrix) -> (translation, outer, scale, inner)\n\n"
