@@ -32,7 +32,8 @@ export class Timeline {
     this.onTime = onTime;
     this.first = motion.frameAt(motion.start);
     this.last = motion.frameAt(motion.end);
-    this.rows = Math.min(KEY_ROWS_MAX, Math.max(1, ...marks.map((m) => m.row + 1)));
+    const nodes = Math.max(1, ...marks.map((m) => m.row + 1));
+    this.rows = nodes > KEY_ROWS_MAX ? 1 : nodes;
 
     this.playButton = element('button', 'xf-play', parent);
     this.playButton.title = 'Play or pause (space)';
@@ -41,6 +42,7 @@ export class Timeline {
     this.loopButton.title = 'Play again from the start at the end (L)';
     this.readout = element('div', 'xf-readout', parent);
     this.canvas = element('canvas', 'xf-scrubber', parent);
+    this.canvas.style.height = `${this.trackY() + 30}px`;
     this.tip = element('div', 'xf-tip', document.body);
     this.tip.hidden = true;
 
@@ -124,12 +126,14 @@ export class Timeline {
     });
   }
 
+  // The time a click there would choose: a whole frame, or with Shift the time under it.
   showTip(e) {
-    const frame = this.frameAtX(e.offsetX);
+    const exact = this.frameAtX(e.offsetX);
+    const frame = e.shiftKey ? exact : Math.min(this.last, Math.max(this.first, Math.round(exact)));
     this.hover = frame;
     const seconds = this.motion.secondsAtFrame(frame);
-    const near = this.marks.filter((m) => Math.abs(this.x(m.frame) - e.offsetX) <= 4);
-    const strays = this.strays.filter((s) => Math.abs(this.x(s.frame) - e.offsetX) <= 5);
+    const near = this.marks.filter((m) => Math.abs(m.frame - frame) < 0.5);
+    const strays = this.strays.filter((s) => Math.abs(s.frame - frame) < 0.5);
     const lines = [
       `frame ${formatted(frame, 2)} · tick ${Math.round(this.motion.tickAt(seconds))} · ${seconds.toFixed(3)} s`,
       ...near.map((m) => m.title),
@@ -157,7 +161,7 @@ export class Timeline {
     const g = c.getContext('2d');
     g.setTransform(ratio, 0, 0, ratio, 0, 0);
     g.clearRect(0, 0, w, h);
-    const trackY = 8 + this.rows * 7 + 4;
+    const trackY = this.trackY();
     this.drawFrames(g, trackY);
     this.drawMarks(g);
     if (this.hover !== null) {
@@ -170,6 +174,11 @@ export class Timeline {
     g.beginPath();
     g.arc(x, trackY, 5, 0, 2 * Math.PI);
     g.fill();
+  }
+
+  // Below a row of key marks for each node.
+  trackY() {
+    return 8 + this.rows * 7 + 4;
   }
 
   // The track, a tick at every frame where they fit, and labels at round frame numbers.
@@ -197,7 +206,7 @@ export class Timeline {
   // triangle where the one-node form strays most.
   drawMarks(g) {
     for (const m of this.marks) {
-      const x = this.x(m.frame), y = 8 + Math.min(m.row, this.rows - 1) * 7;
+      const x = this.x(m.frame), y = 8 + (this.rows > 1 ? m.row : 0) * 7;
       g.fillStyle = m.colour;
       g.beginPath();
       g.moveTo(x, y - 4);

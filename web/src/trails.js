@@ -33,7 +33,7 @@ function trailTimes(samples) {
 
 // A line `width` pixels wide whose colour runs from pale at the start to full at the end: the
 // direction of motion.
-function rampLine(points, colour, background, width) {
+function rampLine(points, colour, background, width, opacity = 1) {
   const positions = [], colours = [];
   const c = new THREE.Color();
   // A line needs two points; a motion that stands still has its one point twice.
@@ -46,7 +46,7 @@ function rampLine(points, colour, background, width) {
   const geometry = new LineGeometry();
   geometry.setPositions(positions);
   geometry.setColors(colours);
-  return new Line2(geometry, new LineMaterial({ vertexColors: true, linewidth: width }));
+  return new Line2(geometry, new LineMaterial({ vertexColors: true, linewidth: width, transparent: opacity < 1, opacity }));
 }
 
 export class Trails {
@@ -78,7 +78,7 @@ export class Trails {
     motion.nodes.forEach((node, n) => {
       this.group.add(rampLine(origins[n], colours[n], background, 3));
       axes.forEach((_, a) =>
-        this.tips.add(rampLine(tips[n][a], new THREE.Color(AXIS_COLOURS[a]), background, 1.5)));
+        this.tips.add(rampLine(tips[n][a], new THREE.Color(AXIS_COLOURS[a]), background, 1.5, 0.6)));
       this.group.add(this.keyDots(motion, node, colours[n], 0.008 * size + 0.01));
     });
   }

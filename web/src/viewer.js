@@ -25,7 +25,8 @@ function prepareShape(node, colour) {
   const unlit = new THREE.MeshBasicMaterial({ vertexColors: lit.vertexColors, color: lit.color, side: lit.side });
   const outline = new THREE.LineSegments(new THREE.EdgesGeometry(mesh.geometry), new THREE.LineBasicMaterial({ color: colour }));
   mesh.add(outline);
-  const name = label(node.name, 'xf-node-label', colour.getStyle());
+  const name = label(node.name, 'xf-node-label');
+  name.element.style.borderColor = colour.getStyle();
   node.root.add(name);
   return { node, lit, unlit, name, singular: false };
 }
