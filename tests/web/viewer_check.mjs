@@ -132,14 +132,24 @@ async function checkScreenshots(browser, file, out) {
   return differ && readouts && shots.every((s) => s.clean);
 }
 
+// A time that is not one gets the reason in data-error, and no report.
+async function checkBadReport(browser, file) {
+  const opened = await open(browser, `${pathToFileURL(file)}?report=0,soon`);
+  await opened.page.close();
+  const said = opened.error === 'report: "soon" is not a time in seconds (0 or more)' && opened.report === '';
+  console.log(`?report=0,soon: ${said ? '' : 'FAILED: '}data-error "${opened.error}"`);
+  return said;
+}
+
 async function main([xfhost, executable, table, out]) {
   const rows = readFileSync(table, 'utf8').trim().split('\n').map((line) => line.split('\t'));
   const { profile, browser: launching } = launch(executable);
   const browser = await launching;
-  let passed = 0, total = rows.length + 1;
+  let passed = 0, total = rows.length + 2;
   try {
     for (const row of rows) if (await checkPage(browser, xfhost, row)) ++passed;
     if (await checkScreenshots(browser, rows[0][0], out)) ++passed;
+    if (await checkBadReport(browser, rows[0][0])) ++passed;
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
