@@ -85,7 +85,7 @@ export class PlainPlayer {
     this.file = container(bytes);
     const json = this.file.json;
     this.parents = new Map();
-    json.nodes.forEach((node, i) => (node.children || []).forEach((c) => this.parents.set(c, i)));
+    (json.nodes || []).forEach((node, i) => (node.children || []).forEach((c) => this.parents.set(c, i)));
     this.channels = new Map();
     for (const channel of json.animations?.[0]?.channels || []) {
       const sampler = json.animations[0].samplers[channel.sampler];
@@ -96,7 +96,7 @@ export class PlainPlayer {
     const scene = json.scenes[json.scene ?? 0];
     this.extras = scene.extras || {};
     // Each scene node: a root of the scene, its shape the root itself or its child with a mesh.
-    this.shapes = scene.nodes.map((root) => {
+    this.shapes = (scene.nodes || []).map((root) => {
       const def = json.nodes[root];
       const shape = def.mesh !== undefined ? root : def.children.find((c) => json.nodes[c].mesh !== undefined);
       return { name: def.name, shape };

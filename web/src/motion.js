@@ -18,7 +18,7 @@ function objectsByIndex(json, root) {
   const objects = new Map();
   const visit = (index, object, where) => {
     const def = json.nodes[index];
-    if (!object || (def.name !== undefined && object.userData.name !== def.name))
+    if (!object || (def.name && object.userData.name !== def.name))
       throw new Error(`the loaded scene does not follow the file's hierarchy at ${where}`);
     objects.set(index, object);
     // The export's mesh has one primitive, so a node with it is the mesh itself and its
@@ -26,7 +26,8 @@ function objectsByIndex(json, root) {
     (def.children || []).forEach((child, i) => visit(child, object.children[i], `${where}/${i}`));
   };
   const sceneDef = json.scenes[json.scene ?? 0];
-  sceneDef.nodes.forEach((index, i) => visit(index, root.children[i], `node ${index}`));
+  // The glTF library leaves out an empty list: a scene without nodes has none.
+  (sceneDef.nodes || []).forEach((index, i) => visit(index, root.children[i], `node ${index}`));
   return objects;
 }
 
@@ -48,7 +49,7 @@ function bindTracksByIndex(json, clip, objects) {
 // (one-node form) or its child with the mesh (two-node form).
 function sceneNodes(json, objects) {
   const sceneDef = json.scenes[json.scene ?? 0];
-  return sceneDef.nodes.map((index) => {
+  return (sceneDef.nodes || []).map((index) => {
     const def = json.nodes[index];
     const shapeIndex =
       def.mesh !== undefined ? index : (def.children || []).find((c) => json.nodes[c].mesh !== undefined);
