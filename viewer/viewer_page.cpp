@@ -77,8 +77,9 @@ size_t Fill(std::string& page, size_t from, std::string_view slot, const std::st
 
 const char* const kViewerNotBuilt =
     "the viewer is not built into this program: it is bundled from web/ when the build finds "
-    "Node.js and npm (apt-get install nodejs npm, or bash tools/install-deps.sh), so install "
-    "them and build again (cmake --preset release && cmake --build build/release)";
+    "Node.js and npm (apt-get install nodejs npm, or bash tools/install-deps.sh) and XF_VIEWER "
+    "is ON, as it is by default; install them and build again (cmake --preset release && "
+    "cmake --build build/release)";
 
 bool ViewerBuilt() {
   return !ViewerTemplate().empty();

@@ -31,8 +31,9 @@ function objectsByIndex(json, root) {
   return objects;
 }
 
-// The loader names objects and binds tracks by sanitised names, which two node names can
-// share ("a.b" and "ab"); names of the nodes' indices cannot clash.
+// The loader names objects and binds tracks by sanitised, numbered names, which two nodes can
+// share ("a.b" becomes "ab", the "ab" after it "ab_1", which a third node may be called);
+// names made of the nodes' indices cannot clash.
 function bindTracksByIndex(json, clip, objects) {
   for (const [index, object] of objects) object.name = `xf_node_${index}`;
   const channels = json.animations[0].channels.filter((c) => c.target.node !== undefined);
