@@ -46,9 +46,10 @@ export class Legend {
       const swatch = element('span', 'xf-swatch', item);
       swatch.style.background = row.colour;
       element('span', 'xf-name', item, row.name);
-      element('span', 'xf-about', item, `${row.controller ? `${row.controller} · ` : ''}${row.keys === 1 ? '1 key' : `${row.keys} keys`}`);
+      // Beside the name, where it is seen at once.
       const badge = element('span', 'xf-badge', item, 'singular: drawn unlit');
       badge.hidden = true;
+      element('span', 'xf-about', item, `${row.controller ? `${row.controller} · ` : ''}${row.keys === 1 ? '1 key' : `${row.keys} keys`}`);
       this.badges.set(row.name, badge);
       if (row.shear)
         element('div', 'xf-shear', item,

@@ -75,11 +75,16 @@ export class Trails {
     if (this.corners.length === 0) this.corners.push(...CUBE_CORNERS);
     this.bounds.setFromPoints(this.corners);
     const size = this.bounds.getSize(new THREE.Vector3()).length();
-    motion.nodes.forEach((node, n) => {
-      this.group.add(rampLine(origins[n], colours[n], background, 3));
-      axes.forEach((_, a) =>
-        this.tips.add(rampLine(tips[n][a], new THREE.Color(AXIS_COLOURS[a]), background, 1.5, 0.6)));
-      this.group.add(this.keyDots(motion, node, colours[n], 0.008 * size + 0.01));
+    // What each node draws here, to hide with the node.
+    this.ofNode = motion.nodes.map((node, n) => {
+      const drawn = [
+        rampLine(origins[n], colours[n], background, 3),
+        this.keyDots(motion, node, colours[n], 0.008 * size + 0.01),
+      ];
+      this.group.add(...drawn);
+      const tipLines = axes.map((_, a) => rampLine(tips[n][a], new THREE.Color(AXIS_COLOURS[a]), background, 1.5, 0.6));
+      this.tips.add(...tipLines);
+      return { path: drawn, tips: tipLines };
     });
   }
 

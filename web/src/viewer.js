@@ -28,7 +28,7 @@ function prepareShape(node, colour) {
   const name = label(node.name, 'xf-node-label');
   name.element.style.borderColor = colour.getStyle();
   node.root.add(name);
-  return { node, lit, unlit, name, singular: false };
+  return { node, lit, unlit, name, singular: false, shown: true };
 }
 
 export class Viewer {
@@ -41,6 +41,7 @@ export class Viewer {
     this.shapes = motion.nodes.map((node, i) => prepareShape(node, colours[i]));
     this.trails = new Trails(motion, colours, sceneAxes(page.up), this.stage.scene.background);
     this.stage.scene.add(this.trails.group);
+    this.trailsShown = true;
     this.stage.addGround(this.trails.bounds);
 
     const frameOf = (tick) => Math.round((tick / motion.ticksPerFrame) * 100) / 100;
@@ -85,14 +86,21 @@ export class Viewer {
     this.stage.requestRender();
   }
 
+  // A node hidden takes its trails and key dots with it.
   showNode(name, shown) {
-    const s = this.shapes.find((x) => x.node.name === name);
-    s.node.root.visible = shown;
-    this.stage.requestRender();
+    const n = this.shapes.findIndex((x) => x.node.name === name);
+    this.shapes[n].shown = shown;
+    this.shapes[n].node.root.visible = shown;
+    for (const tip of this.trails.ofNode[n].tips) tip.visible = shown;
+    this.showTrails(this.trailsShown);
   }
 
+  // The origins' trails and dots of the nodes shown; the axis tips have a switch of their own.
   showTrails(shown) {
-    for (const child of this.trails.group.children) if (child !== this.trails.tips) child.visible = shown;
+    this.trailsShown = shown;
+    this.shapes.forEach((s, n) => {
+      for (const drawn of this.trails.ofNode[n].path) drawn.visible = shown && s.shown;
+    });
     this.stage.requestRender();
   }
 
