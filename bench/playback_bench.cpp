@@ -140,6 +140,33 @@ void RandomAccess(benchmark::State& state, Scheme scheme) {
   TimeEvaluations(state, [&](long long i) { EvaluateAt(c, times[i % times.size()]); });
 }
 
+// A scene of kScrubNodes controllers of kScrubKeys keys, evaluated node by node at each tick:
+// consecutive ticks as playback, or a seeded random tick each time as scrubbing does.
+constexpr int kScrubNodes = 50;
+constexpr int kScrubKeys = 8;
+
+std::vector<MatrixKeyControl*>& ScrubScene(Scheme scheme) {
+  static std::vector<MatrixKeyControl*> scenes[2];
+  std::vector<MatrixKeyControl*>& nodes = scenes[scheme == Scheme::kLinear ? 0 : 1];
+  if (nodes.empty())
+    for (int k = 0; k < kScrubNodes; ++k)
+      nodes.push_back(MakeKeyedController(scheme, kScrubKeys, kPlaybackTicksBetweenKeys));
+  return nodes;
+}
+
+void Scrub(benchmark::State& state, Scheme scheme, bool random) {
+  std::vector<MatrixKeyControl*>& nodes = ScrubScene(scheme);
+  const std::vector<TimeValue> times = TimesBetweenKeys(kScrubKeys, kPlaybackTicksBetweenKeys);
+  const TimeValue end = (kScrubKeys - 1) * kPlaybackTicksBetweenKeys;
+  TimeValue t = 0;
+  TimeEvaluations(state, [&](long long i) {
+    const std::size_t node = std::size_t(i) % nodes.size();
+    if (node == 0) t = random ? times[std::size_t(i) / nodes.size() % times.size()] : t + 1;
+    if (t >= end) t = 0;
+    EvaluateAt(*nodes[node], t);
+  });
+}
+
 }  // namespace
 
 void RegisterPlaybackBenchmarks() {
@@ -151,5 +178,9 @@ void RegisterPlaybackBenchmarks() {
                                  [s](benchmark::State& st) { Playback(st, s, kTicksPerFrame); });
     benchmark::RegisterBenchmark(("RandomAccess/" + scheme).c_str(),
                                  [s](benchmark::State& st) { RandomAccess(st, s); });
+    benchmark::RegisterBenchmark(("Scrub/" + scheme + "/ticks").c_str(),
+                                 [s](benchmark::State& st) { Scrub(st, s, false); });
+    benchmark::RegisterBenchmark(("Scrub/" + scheme + "/random").c_str(),
+                                 [s](benchmark::State& st) { Scrub(st, s, true); });
   }
 }

@@ -175,6 +175,17 @@ void RatioReport::PrintPlaybackGoals() const {
     PrintEvaluation((s + ", frames").c_str(), "Playback/" + s + "/frames");
     PrintEvaluation((s + ", random access").c_str(), "RandomAccess/" + s);
   }
+  std::printf("\nScrubbing, 50 nodes of 8 keys: a random tick against consecutive ticks\n");
+  for (const char* scheme : {"Linear", "Smooth"}) {
+    const std::string s = scheme;
+    PrintEvaluation((s + ", scrub ticks").c_str(), "Scrub/" + s + "/ticks");
+    PrintEvaluation((s + ", scrub random").c_str(), "Scrub/" + s + "/random");
+    const double ratio =
+        Nanoseconds("Scrub/" + s + "/random") / Nanoseconds("Scrub/" + s + "/ticks");
+    if (!std::isnan(ratio))
+      std::printf("  %s: random ticks cost %.2f x consecutive ticks (at most 2.5: %s)\n", scheme,
+                  ratio, Verdict(ratio <= 2.5));
+  }
   const struct {
     const char* scheme;
     double goal;

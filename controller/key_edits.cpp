@@ -14,8 +14,8 @@ void MatrixKeyControl::AddKeyAtTime(TimeValue t, uint32_t flags) {
   EvaluateAt(t, &m, ignored, CTRL_ABSOLUTE);
   if (hit)
     keys[i].value = m;
-  else
-    InsertKeyAt(i, MatrixKey(t, m));
+  else if (!InsertKeyAt(i, MatrixKey(t, m)))
+    return;  // no memory for the key: the keys stay as they were
   UpdateSegmentsAt(i);
   if (flags & ADD_SELECT)
     for (int j = 0; j < keys.Count(); ++j) keys[j].selected = j == i ? 1 : 0;
@@ -109,8 +109,8 @@ void MatrixKeyControl::DuplicateSelectedKeys(int offset) {
       const int64_t t = copy.time;
       copy.time = static_cast<TimeValue>(t + frame * (((keys[i + 1].time - t) / frame) / 2));
     }
-    InsertKeyAt(i, copy);
-    ++i;  // step over the source, now one further on
+    if (!InsertKeyAt(i, copy)) break;  // no memory for more copies
+    ++i;                               // step over the source, now one further on
     ++count;
   }
   cacheValidity = NEVER;

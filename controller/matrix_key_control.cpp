@@ -102,14 +102,20 @@ int MatrixKeyControl::FindKey(TimeValue t, int& index) {
   return i < count && keys[i].time == t ? 1 : 0;
 }
 
-void MatrixKeyControl::InsertKeyAt(int index, const MatrixKey& key) {
+bool MatrixKeyControl::InsertKeyAt(int index, const MatrixKey& key) {
   const int count = keys.Count();
-  if (keys.Insert(index, 1, &key) >= 0 && keyOrder == KeyOrder::kSorted) {
+  if (keys.Insert(index, 1, &key) < 0) return false;
+  // The two tables stay index-aligned: a key whose segment entry has no room goes again.
+  if (InsertSegment(index) < 0) {
+    keys.Delete(index, 1);
+    return false;
+  }
+  if (keyOrder == KeyOrder::kSorted) {
     const bool afterPrevious = index == 0 || keys[index - 1].time <= key.time;
     const bool beforeNext = index == count || key.time <= keys[index + 1].time;
     if (!afterPrevious || !beforeNext) keyOrder = KeyOrder::kUnsorted;
   }
-  InsertSegment(index);
+  return true;
 }
 
 void MatrixKeyControl::RemoveKeyRecordAt(int index) {
@@ -121,8 +127,8 @@ void MatrixKeyControl::SetKeyValue(TimeValue t, const Matrix3& m) {
   int index = 0;
   if (FindKey(t, index))
     keys[index].value = m;
-  else
-    InsertKeyAt(index, MatrixKey(t, m));
+  else if (!InsertKeyAt(index, MatrixKey(t, m)))
+    return;  // no memory for the key: the keys stay as they were
   UpdateSegmentsAt(index);
 }
 

@@ -81,7 +81,8 @@ class MatrixKeyControl : public Control {
   // Code that moves key times directly, as a drag does, says so here: FindKey then checks
   // the order again before it bisects.
   void KeyTimesChanged() { keyOrder = KeyOrder::kUnknown; }
-  void InsertKeyAt(int index, const MatrixKey& key);
+  // False, with nothing inserted, when the key table or the scheme's table cannot grow.
+  bool InsertKeyAt(int index, const MatrixKey& key);
   void RemoveKeyRecordAt(int index);
   // Overwrites the value of the key at t, or inserts a new key there.
   void SetKeyValue(TimeValue t, const Matrix3& m);

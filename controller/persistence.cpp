@@ -62,7 +62,7 @@ IOResult MatrixKeyControl::Load(ILoad* stream) {
           const MatrixKey key = DecodeKey(image);
           // After the keys already at its time: a save of two keys at one time then loads
           // back in the order it was written, and evaluates the same.
-          InsertKeyAt(FirstKeyAfter(key.time), key);
+          if (!InsertKeyAt(FirstKeyAfter(key.time), key)) result = IO_ERROR;  // no memory
         }
         break;
       default:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/chunk_load.h"
 #include "hostapi/scene_stream.h"
 
 // Save stream into memory. Chunks nest: a chunk that gets a child becomes a container and
@@ -32,42 +33,18 @@ class HOST_API MemorySave : public ISave {
   static std::vector<uint8_t> Header();
 };
 
-// Load stream over bytes in memory (which it copies). Every read stays inside the open chunk
-// and inside the bytes; a malformed stream gives IO_ERROR, never more.
-class HOST_API MemoryLoad : public ILoad {
+// Load stream over bytes in memory, which it takes (move them in to spare a copy).
+class HOST_API MemoryLoad : public ChunkLoad {
  public:
   explicit MemoryLoad(std::vector<uint8_t> bytes);
 
-  // False when the bytes do not start with the scene header.
-  bool HeaderOk() const { return headerOk_; }
-  // Where the reader stands, from the first byte of the stream.
-  size_t Offset() const { return position_; }
-
-  IOResult OpenChunk() override;
-  uint16_t CurChunkID() override;
-  IOResult Read(void* bytes, uint32_t count, uint32_t* read) override;
-  IOResult CloseChunk() override;
+ protected:
+  bool Fetch(size_t at, void* out, size_t count) override;
 
  private:
-  struct Open {
-    uint16_t id;
-    bool container;
-    size_t begin;  // first byte of the content
-    size_t end;    // one past the last
-  };
-  size_t LevelEnd() const { return open_.empty() ? bytes_.size() : open_.back().end; }
-
   std::vector<uint8_t> bytes_;
-  std::vector<Open> open_;
-  size_t position_ = 0;
-  bool headerOk_ = false;
 };
 
-// Writes `bytes` to `path` through a temporary file beside it that is renamed into place only
-// once everything is written, so a failed save leaves the previous file as it was. Returns
-// false with `error` set on failure.
-HOST_API bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                                  std::string& error);
 // Reads a whole file; false with `error` set when it cannot be read.
 HOST_API bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes,
                             std::string& error);

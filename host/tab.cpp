@@ -1,10 +1,14 @@
 #include "hostapi/tab.h"
 
+#include "host/table_memory.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace {
+
+thread_local uint64_t growthFailures = 0;
 
 char* RecordsOf(TabHdr* table) {
   return reinterpret_cast<char*>(table + 1);
@@ -20,7 +24,10 @@ bool Reserve(TabHdr** table, int needed, int recordSize) {
       bytes > static_cast<long long>(std::numeric_limits<int>::max()))
     return false;
   void* block = std::realloc(*table, static_cast<size_t>(bytes));
-  if (!block) return false;
+  if (!block) {
+    ++growthFailures;
+    return false;
+  }
   const bool fresh = *table == nullptr;
   *table = static_cast<TabHdr*>(block);
   if (fresh) (*table)->count = 0;
@@ -29,6 +36,10 @@ bool Reserve(TabHdr** table, int needed, int recordSize) {
 }
 
 }  // namespace
+
+uint64_t TableGrowthFailures() {
+  return growthFailures;
+}
 
 int TBInsertAt(TabHdr** table, int at, int count, const void* records, int recordSize) {
   const int size = TBCount(*table);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "python/numpy_input.h"
 
@@ -111,4 +113,12 @@ py::array_t<float> MatrixArray(const Matrix3& m) {
   py::array_t<float> out({py::ssize_t(4), py::ssize_t(3)});
   WriteMatrix(m, 3, out.mutable_data());
   return out;
+}
+
+py::array_t<float> FloatArray(std::vector<float> values, const std::vector<py::ssize_t>& shape) {
+  auto owned = std::make_unique<std::vector<float>>(std::move(values));
+  const py::capsule owner(owned.get(),
+                          [](void* vector) { delete static_cast<std::vector<float>*>(vector); });
+  float* data = owned.release()->data();  // the capsule owns them now
+  return py::array_t<float>(shape, data, owner);
 }

@@ -28,3 +28,7 @@ void WriteMatrix(const Matrix3& m, int columns, float* out);
 
 // m as a new (4, 3) float32 array.
 py::array_t<float> MatrixArray(const Matrix3& m);
+
+// `values` as a float32 array of `shape` that owns them, without a copy: they can be computed
+// without the GIL and before the array is made.
+py::array_t<float> FloatArray(std::vector<float> values, const std::vector<py::ssize_t>& shape);

@@ -1,12 +1,14 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hostapi/control.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
 #include "python/python_errors.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
 #include "scene/counted.h"
 #include "scene/scene_model.h"
@@ -64,22 +66,34 @@ std::vector<TimeValue> Ticks(py::handle times) {
   return a.dtype().kind() == 'u' ? TicksOf<uint64_t>(a) : TicksOf<int64_t>(a);
 }
 
+Matrix3 EvaluateAt(const NodeHandle& node, TimeValue t) {
+  const NodeInUse use(node);
+  return LiveScene::Evaluate(use.Controller(), t);
+}
+
+// The values at `ticks`, with the GIL released for a sequence.
+std::vector<float> EvaluateAt(const NodeHandle& node, const std::vector<TimeValue>& ticks) {
+  std::vector<float> values(12 * ticks.size());
+  py::gil_scoped_release released;
+  const NodeInUse use(node);
+  for (size_t i = 0; i < ticks.size(); ++i)
+    WriteMatrix(LiveScene::Evaluate(use.Controller(), ticks[i]), 3, values.data() + 12 * i);
+  return values;
+}
+
 py::object Evaluate(const NodeHandle& node, py::handle times) {
   TimeValue t = 0;
   if (TryTick(times, t)) {
-    py::array_t<float> one = MatrixArray(LiveScene::Evaluate(node.Controller(), t));
+    py::array_t<float> one = MatrixArray(EvaluateAt(node, t));
     size_t first = 0;
     WarnNotFinite("evaluate", CountNotFinite(one.data(), 1, 12, first),
                   "at time " + std::to_string(t));
     return one;
   }
   const std::vector<TimeValue> ticks = Ticks(times);
-  py::array_t<float> out({py::ssize_t(ticks.size()), py::ssize_t(4), py::ssize_t(3)});
-  float* values = out.mutable_data();
-  for (size_t i = 0; i < ticks.size(); ++i)
-    WriteMatrix(LiveScene::Evaluate(node.Controller(), ticks[i]), 3, values + 12 * i);
+  py::array_t<float> out = FloatArray(EvaluateAt(node, ticks), {py::ssize_t(ticks.size()), 4, 3});
   size_t first = 0;
-  const size_t count = CountNotFinite(values, ticks.size(), 12, first);
+  const size_t count = CountNotFinite(out.data(), ticks.size(), 12, first);
   if (count > 0) WarnNotFinite("evaluate", count, "at time " + std::to_string(ticks[first]));
   return out;
 }
@@ -95,43 +109,59 @@ Matrix3 KeyMatrix(py::handle value) {
   return m;
 }
 
+// Edits keep the GIL, which guards the host's animate state that keying goes through.
 void SetKey(const NodeHandle& node, py::handle time, py::handle matrix) {
   const TimeValue t = Tick(time);
-  LiveScene::SetKey(node.Controller(), t, KeyMatrix(matrix));
+  const Matrix3 value = KeyMatrix(matrix);
+  NodeEdit edit(node);
+  LiveScene::SetKey(edit.Controller(), t, value);
 }
 
 void RemoveKey(const NodeHandle& node, py::handle time) {
   const TimeValue t = Tick(time);
-  if (node.Controller().KeyIndexAt(t) < 0)
+  NodeEdit edit(node);
+  if (edit.Controller().KeyIndexAt(t) < 0)
     throw py::value_error("no key at time " + std::to_string(t));
-  node.Controller().RemoveKeyAtTime(t);
+  edit.Controller().RemoveKeyAtTime(t);
 }
 
 py::list Keys(const NodeHandle& node) {
-  Control& c = node.Controller();
-  py::list keys;
-  for (int k = 0; k < c.KeyCount(); ++k) {
-    const TimeValue t = c.KeyTimeAt(k);
-    // At its own time a key is inside the key range, so the value is the key's.
-    keys.append(py::make_tuple(t, MatrixArray(LiveScene::Evaluate(c, t))));
+  std::vector<std::pair<TimeValue, Matrix3>> values;
+  {
+    const NodeInUse use(node);
+    Control& c = use.Controller();
+    for (int k = 0; k < c.KeyCount(); ++k) {
+      const TimeValue t = c.KeyTimeAt(k);
+      // At its own time a key is inside the key range, so the value is the key's.
+      values.emplace_back(t, LiveScene::Evaluate(c, t));
+    }
   }
+  py::list keys;
+  for (const auto& [t, m] : values) keys.append(py::make_tuple(t, MatrixArray(m)));
   return keys;
 }
 
 py::array_t<int64_t> Frames(const NodeHandle& node) {
-  const int64_t tpf = node.scene->live.TicksPerFrame();
-  int64_t first = 0, last = -1;
-  LiveScene::FramesWithin(LiveScene::KeyRange(node.Controller()), int(tpf), first, last);
+  int64_t tpf = 0, first = 0, last = -1;
+  {
+    const NodeInUse use(node);
+    tpf = use.TicksPerFrame();
+    LiveScene::FramesWithin(LiveScene::KeyRange(use.Controller()), int(tpf), first, last);
+  }
   const py::ssize_t count = last >= first ? py::ssize_t(last - first + 1) : 0;
   py::array_t<int64_t> ticks(count);
   for (py::ssize_t i = 0; i < count; ++i) ticks.mutable_data()[i] = (first + i) * tpf;
   return ticks;
 }
 
-std::string ClassName(const NodeHandle& node) {
+std::string ClassNameOf(Control& controller) {
   CStr name;
-  node.Controller().ClassDisplayName(name);
+  controller.ClassDisplayName(name);
   return name.data();
+}
+
+std::string ClassName(const NodeHandle& node) {
+  return ClassNameOf(NodeInUse(node).Controller());
 }
 
 std::string RangeName(int type) {
@@ -140,8 +170,13 @@ std::string RangeName(int type) {
 }
 
 py::tuple GetOutOfRange(const NodeHandle& node) {
-  const Control& c = node.Controller();
-  return py::make_tuple(RangeName(c.GetORT(ORT_BEFORE)), RangeName(c.GetORT(ORT_AFTER)));
+  int before = 0, after = 0;
+  {
+    const NodeInUse use(node);
+    before = use.Controller().GetORT(ORT_BEFORE);
+    after = use.Controller().GetORT(ORT_AFTER);
+  }
+  return py::make_tuple(RangeName(before), RangeName(after));
 }
 
 std::string RangeNames() {
@@ -166,13 +201,25 @@ void SetOutOfRange(const NodeHandle& node, py::handle value) {
                           py::repr(value).cast<std::string>());
   const py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
   const int before = RangeType(pair[0], "before"), after = RangeType(pair[1], "after");
-  node.Controller().SetORT(before, ORT_BEFORE);
-  node.Controller().SetORT(after, ORT_AFTER);
+  NodeEdit edit(node);
+  edit.Controller().SetORT(before, ORT_BEFORE);
+  edit.Controller().SetORT(after, ORT_AFTER);
+}
+
+std::string Name(const NodeHandle& node) {
+  return NodeInUse(node).Node().name;
 }
 
 std::string Repr(const NodeHandle& node) {
-  return "<xfcontrollers.Node " + py::repr(py::str(node.Node().name)).cast<std::string>() + ": " +
-         ClassName(node) + ", " + Counted(uint64_t(node.Controller().KeyCount()), "key") + ">";
+  std::string name, described;
+  {
+    const NodeInUse use(node);
+    name = use.Node().name;
+    described = ClassNameOf(use.Controller()) + ", " +
+                Counted(uint64_t(use.Controller().KeyCount()), "key");
+  }
+  return "<xfcontrollers.Node " + py::repr(py::str(name)).cast<std::string>() + ": " + described +
+         ">";
 }
 
 const char* const kFramesDoc = R"(The tick times of the whole frames from the first key to the last.
@@ -194,9 +241,10 @@ void BindNode(py::module_& module) {
   py::class_<NodeHandle> node(module, "Node", R"(A node of a Scene and its transform controller.
 
 Made by Scene.add_node or found in Scene.nodes; it stays usable as long as
-any reference to it is held, and keeps its scene alive.)");
-  node.def_property_readonly(
-          "name", [](const NodeHandle& n) { return n.Node().name; }, "The node's name.")
+any reference to it is held, and keeps its scene alive. Threads may share it:
+its controller is used by one thread at a time, and evaluating a sequence of
+ticks releases the GIL.)");
+  node.def_property_readonly("name", &Name, "The node's name.")
       .def_property_readonly("controller", &ClassName,
                              "The controller's class: \"Linear Transform\" or \"Smooth "
                              "Transform\".")

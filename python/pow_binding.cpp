@@ -1,6 +1,8 @@
 #include "python/pow_binding.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/affine_power.h"
@@ -25,16 +27,39 @@ std::vector<double> Exponents(py::handle u, bool& several) {
 
 // Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them;
 // each matrix is decomposed once, whatever the number of exponents.
-void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
-              int columns, float* out) {
+void PowerRange(const std::vector<Matrix3>& sources, size_t begin, size_t end,
+                const std::vector<double>& exponents, int mode, int columns, float* out) {
   const size_t stride = 4 * size_t(columns);
-  for (const Matrix3& source : sources) {
-    const AffinePower power(source, PowerModeFrom(mode));
+  out += begin * exponents.size() * stride;
+  for (size_t i = begin; i < end; ++i) {
+    const AffinePower power(sources[i], PowerModeFrom(mode));
     for (const double u : exponents) {
       WriteMatrix(power(u), columns, out);
       out += stride;
     }
   }
+}
+
+// The same over `jobs` threads, each with a contiguous run of matrices and its own part of
+// the output: the results do not depend on the number of threads.
+void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
+              int columns, unsigned jobs, float* out) {
+  const size_t n = sources.size();
+  jobs = unsigned(std::min<size_t>(std::max(jobs, 1u), std::max<size_t>(n, 1)));
+  std::vector<std::thread> threads;
+  for (unsigned k = 1; k < jobs; ++k)
+    threads.emplace_back(PowerRange, std::cref(sources), n * k / jobs, n * (k + 1) / jobs,
+                         std::cref(exponents), mode, columns, out);
+  PowerRange(sources, 0, n / jobs, exponents, mode, columns, out);
+  for (std::thread& t : threads) t.join();
+}
+
+unsigned JobsArgument(py::handle jobs) {
+  const long long n = IntegerArgument(jobs, "jobs");
+  if (n < 0)
+    throw py::value_error("jobs: expected 0 (one a core) or more, got " + std::to_string(n));
+  if (n == 0) return std::max(1u, std::thread::hardware_concurrency());
+  return unsigned(std::min<long long>(n, 1024));
 }
 
 // Results that are not finite, or whose matrix is not, and the index of the first.
@@ -51,8 +76,10 @@ size_t CountResultsNotFinite(const std::vector<Matrix3>& sources, size_t exponen
   return count;
 }
 
-py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument) {
+py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument,
+                       py::handle jobsArgument) {
   const long long mode = IntegerArgument(modeArgument, "mode");
+  const unsigned jobs = JobsArgument(jobsArgument);
   if (mode != 0 && mode != 1)
     throw py::value_error("mode: expected 0 or 1, got " + std::to_string(mode));
   const MatrixBatch batch = ReadMatrices(m, "m", true);
@@ -65,10 +92,10 @@ py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument) {
   py::array_t<float> result(shape);
   float* out = result.mutable_data();
   {
-    // The engine keeps its mode and scratch state per thread, so batches on other threads
-    // may run at the same time.
+    // The engine keeps no state between calls, so batches on other threads may run at the
+    // same time.
     py::gil_scoped_release released;
-    PowerAll(batch.matrices, exponents, int(mode), batch.columns, out);
+    PowerAll(batch.matrices, exponents, int(mode), batch.columns, jobs, out);
   }
   size_t first = 0;
   const size_t count =
@@ -81,7 +108,7 @@ py::array_t<float> Pow(py::handle m, py::handle u, py::handle modeArgument) {
   return result;
 }
 
-const char* const kPowDoc = R"(pow(m, u, mode=0) -> numpy.ndarray of float32
+const char* const kPowDoc = R"(pow(m, u, mode=0, jobs=1) -> numpy.ndarray of float32
 
 Raise affine matrices to real powers.
 
@@ -93,6 +120,8 @@ m: one matrix or a batch, in the host's row layout. Shape (4, 3) holds the
 u: the exponent, a number; or a 1-d sequence of K exponents.
 mode: 0 turns pairs of negative eigenvalues into rotations (the path the
    controllers interpolate along); 1 keeps plain complex powers.
+jobs: the threads a batch is spread over (0: one a core); the results are the
+   same for any number.
 
 Returns a new float32 array: the shape of m for one exponent, and
 (..., K, 4, 3 or 4) for a sequence, matrix by matrix and then exponent by
@@ -113,5 +142,6 @@ void BindPow(py::module_& module) {
   // pybind11 would name the array-like arguments "handle"; the docstring says what they take.
   py::options options;
   options.disable_function_signatures();
-  module.def("pow", &Pow, kPowDoc, py::arg("m"), py::arg("u"), py::arg("mode") = 0);
+  module.def("pow", &Pow, kPowDoc, py::arg("m"), py::arg("u"), py::arg("mode") = 0,
+             py::arg("jobs") = 1);
 }

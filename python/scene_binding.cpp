@@ -1,8 +1,13 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/scene_file.h"
@@ -10,7 +15,9 @@
 #include "python/matrix_arrays.h"
 #include "python/module_locator.h"
 #include "python/python_errors.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
+#include "python/unwind_reserve.h"
 #include "scene/counted.h"
 #include "scene/node_jobs.h"
 #include "scene/scene_io.h"
@@ -37,7 +44,15 @@ std::shared_ptr<SceneState> Load(py::handle pathArgument) {
   std::string error;
   if (!ReadWholeFile(name, bytes, error)) RaiseOSError(error);
   auto scene = NewScene();
-  if (!LoadSceneBytes(std::move(bytes), name, scene->live, error)) throw py::value_error(error);
+  bool loaded = false;
+  {
+    const UnwindReserve reserve(JsonParseReserve(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    NodesChange change(*scene);
+    loaded = LoadSceneBytes(std::move(bytes), name, change.Live(), error);
+    change.AdoptNewNodes();
+  }
+  if (!loaded) throw py::value_error(error);
   return scene;
 }
 
@@ -45,10 +60,34 @@ std::shared_ptr<SceneState> FromJson(py::handle textArgument) {
   const std::string text = StringArgument(textArgument, "text");
   Scene parsed;
   std::string error;
-  if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
+  {
+    const UnwindReserve reserve(JsonParseReserve(text));
+    if (!ParseSceneJson(text, kTextName, parsed, error)) throw py::value_error(error);
+  }
   auto scene = NewScene();
-  if (!scene->live.Build(parsed, error)) throw py::value_error(kTextName + (": " + error));
+  bool built = false;
+  {
+    NodesChange change(*scene);
+    built = change.Live().Build(parsed, error);
+    change.AdoptNewNodes();
+  }
+  if (!built) throw py::value_error(kTextName + (": " + error));
   return scene;
+}
+
+// The reserve for the scene's JSON tree.
+size_t JsonReserve(const NodesRead& nodes) {
+  size_t keys = 0;
+  for (const LiveScene::Node& node : nodes.Nodes())
+    keys = std::max(keys, size_t(node.controller->KeyCount()));
+  return SceneJsonReserve(nodes.Nodes().size(), keys);
+}
+
+std::string ToJson(const SceneState& scene) {
+  const NodesRead nodes(scene);
+  const ControllersInUse inUse(nodes);
+  const UnwindReserve reserve(JsonReserve(nodes));
+  return SceneToJson(nodes.Live().Describe());
 }
 
 void Save(const SceneState& scene, py::handle pathArgument) {
@@ -59,7 +98,14 @@ void Save(const SceneState& scene, py::handle pathArgument) {
     RaiseOSError(path.string() + ": cannot write over a folder");
   SaveFormat format;
   if (!SaveFormatOf(path.string(), format, error)) throw py::value_error(error);
-  if (!SaveSceneAs(scene.live, path.string(), format, error)) RaiseOSError(error);
+  bool saved = false;
+  {
+    const NodesRead nodes(scene);
+    const ControllersInUse inUse(nodes);
+    const UnwindReserve reserve(format == SaveFormat::kJson ? JsonReserve(nodes) : 0);
+    saved = SaveSceneAs(nodes.Live(), path.string(), format, error);
+  }
+  if (!saved) RaiseOSError(error);
 }
 
 void SetSceneTicksPerFrame(SceneState& scene, py::handle value) {
@@ -67,7 +113,7 @@ void SetSceneTicksPerFrame(SceneState& scene, py::handle value) {
   if (ticks < 1 || ticks > kMaxTicksPerFrame)
     throw py::value_error("ticks_per_frame: expected an integer from 1 to " +
                           std::to_string(kMaxTicksPerFrame) + ", got " + std::to_string(ticks));
-  scene.live.SetTicksPerFrame(int(ticks));
+  NodesChange(scene).Live().SetTicksPerFrame(int(ticks));
 }
 
 NodeHandle AddNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument,
@@ -75,24 +121,31 @@ NodeHandle AddNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgu
   const std::string name = StringArgument(nameArgument, "name");
   const std::string controller = StringArgument(controllerArgument, "controller");
   std::string error;
-  if (!scene->live.AddNode(name, controller, error)) throw py::value_error(error);
-  return {scene, scene->live.Nodes().size() - 1};
+  uint64_t id = 0;
+  {
+    NodesChange change(*scene);
+    id = change.AddNode(name, controller, error);
+  }
+  if (id == 0) throw py::value_error(error);
+  return {scene, id};
 }
 
 size_t Count(const NodeList& nodes) {
-  return nodes.scene->live.Nodes().size();
+  return NodesRead(*nodes.scene).Nodes().size();
 }
 
 NodeHandle NodeAt(const NodeList& nodes, py::ssize_t index) {
-  const py::ssize_t count = py::ssize_t(Count(nodes));
+  const NodesRead read(*nodes.scene);
+  const py::ssize_t count = py::ssize_t(read.Nodes().size());
   if (index < -count || index >= count) throw py::index_error("node index out of range");
-  return {nodes.scene, size_t(index < 0 ? index + count : index)};
+  return {nodes.scene, read.IdAt(size_t(index < 0 ? index + count : index))};
 }
 
 bool FindNode(const NodeList& nodes, const std::string& name, NodeHandle& found) {
+  const NodesRead read(*nodes.scene);
   size_t index = 0;
-  if (!nodes.scene->live.FindNode(name, index)) return false;
-  found = {nodes.scene, index};
+  if (!read.Live().FindNode(name, index)) return false;
+  found = {nodes.scene, read.IdAt(index)};
   return true;
 }
 
@@ -111,24 +164,83 @@ NodeHandle Item(const NodeList& nodes, py::handle key) {
 }
 
 py::list AllNodes(const NodeList& nodes) {
+  std::vector<uint64_t> ids;
+  {
+    const NodesRead read(*nodes.scene);
+    for (size_t i = 0; i < read.Nodes().size(); ++i) ids.push_back(read.IdAt(i));
+  }
   py::list all;
-  for (size_t i = 0; i < Count(nodes); ++i) all.append(NodeHandle{nodes.scene, i});
+  for (const uint64_t id : ids) all.append(NodeHandle{nodes.scene, id});
   return all;
 }
 
 std::vector<std::string> Names(const NodeList& nodes) {
+  const NodesRead read(*nodes.scene);
   std::vector<std::string> names;
-  for (const LiveScene::Node& node : nodes.scene->live.Nodes()) names.push_back(node.name);
+  for (const LiveScene::Node& node : read.Nodes()) names.push_back(node.name);
   return names;
 }
 
 void RemoveNode(const std::shared_ptr<SceneState>& scene, py::handle nameArgument) {
   const std::string name = StringArgument(nameArgument, "name");
-  size_t index = 0;
-  if (!scene->live.FindNode(name, index))
+  if (!NodesChange(*scene).RemoveNode(name))
     throw py::value_error("name: no node named \"" + name + "\"");
-  scene->Remove(index);
-  scene->live.RemoveNode(name);
+}
+
+// The first exception of the threads that share out the nodes, carried back to the caller:
+// thrown on a thread of its own it would end the process.
+class FirstFailure {
+ public:
+  template <typename Work>
+  void Run(const Work& work) {
+    try {
+      work();
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+  void Rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr failure_;
+};
+
+struct SceneValues {
+  std::vector<float> values;  // (nodes, ticks, 4, 3)
+  size_t nodes = 0;
+  size_t notFinite = 0;  // matrices
+  std::string firstNotFinite;
+};
+
+// Every node at every tick, with the GIL released: the node list is held for the whole
+// evaluation, each controller by the thread that evaluates it.
+SceneValues EvaluateNodes(const SceneState& scene, const std::vector<TimeValue>& ticks, int jobs) {
+  const NodesRead read(scene);
+  const std::vector<LiveScene::Node>& nodes = read.Nodes();
+  SceneValues out;
+  out.nodes = nodes.size();
+  out.values.resize(12 * nodes.size() * ticks.size());
+  float* values = out.values.data();
+  FirstFailure failure;
+  ForEachIndex(nodes.size(), jobs, [&](size_t n) {
+    failure.Run([&] {
+      const std::lock_guard<std::mutex> inUse(read.InUse(n));
+      for (size_t i = 0; i < ticks.size(); ++i)
+        WriteMatrix(LiveScene::Evaluate(*nodes[n].controller, ticks[i]), 3,
+                    values + 12 * (n * ticks.size() + i));
+    });
+  });
+  failure.Rethrow();
+  size_t first = 0;
+  out.notFinite = CountNotFinite(values, nodes.size() * ticks.size(), 12, first);
+  if (out.notFinite > 0)
+    out.firstNotFinite = "at time " + std::to_string(ticks[first % ticks.size()]) + " of node \"" +
+                         nodes[first / ticks.size()].name + "\"";
+  return out;
 }
 
 // Every node at every time: (nodes, T, 4, 3), or (nodes, 4, 3) for one tick. The nodes are
@@ -141,32 +253,23 @@ py::array_t<float> EvaluateAll(const std::shared_ptr<SceneState>& scene, py::han
                           std::to_string(jobs));
   bool one = false;
   const std::vector<TimeValue> ticks = ReadTicks(times, one);
-  const std::vector<LiveScene::Node>& nodes = scene->live.Nodes();
-  std::vector<py::ssize_t> shape = {py::ssize_t(nodes.size())};
-  if (!one) shape.push_back(py::ssize_t(ticks.size()));
-  shape.insert(shape.end(), {4, 3});
-  py::array_t<float> out(shape);
-  float* values = out.mutable_data();
+  SceneValues evaluated;
   {
     py::gil_scoped_release released;
-    ForEachIndex(nodes.size(), int(jobs), [&](size_t n) {
-      for (size_t i = 0; i < ticks.size(); ++i)
-        WriteMatrix(LiveScene::Evaluate(*nodes[n].controller, ticks[i]), 3,
-                    values + 12 * (n * ticks.size() + i));
-    });
+    evaluated = EvaluateNodes(*scene, ticks, int(jobs));
   }
-  size_t first = 0;
-  const size_t count = CountNotFinite(values, nodes.size() * ticks.size(), 12, first);
-  if (count > 0)
-    WarnNotFinite("evaluate", count,
-                  "at time " + std::to_string(ticks[first % ticks.size()]) + " of node \"" +
-                      nodes[first / ticks.size()].name + "\"");
+  std::vector<py::ssize_t> shape = {py::ssize_t(evaluated.nodes)};
+  if (!one) shape.push_back(py::ssize_t(ticks.size()));
+  shape.insert(shape.end(), {4, 3});
+  py::array_t<float> out = FloatArray(std::move(evaluated.values), shape);
+  WarnNotFinite("evaluate", evaluated.notFinite, evaluated.firstNotFinite);
   return out;
 }
 
 std::string Repr(const SceneState& scene) {
-  return "<xfcontrollers.Scene: " + Counted(scene.live.Nodes().size(), "node") + ", " +
-         Counted(uint64_t(scene.live.TicksPerFrame()), "tick") + " per frame>";
+  const NodesRead nodes(scene);
+  return "<xfcontrollers.Scene: " + Counted(nodes.Nodes().size(), "node") + ", " +
+         Counted(uint64_t(nodes.Live().TicksPerFrame()), "tick") + " per frame>";
 }
 
 void BindNodeList(py::module_& module) {
@@ -205,13 +308,17 @@ void BindScene(py::module_& module) {
 Scene() is empty; Scene.load reads a scene JSON file or a scene file and
 Scene.from_json reads scene JSON text. The controllers are made through the
 module's class descriptors and driven only through the host's controller
-interface, exactly as xfhost drives them.)");
+interface, exactly as xfhost drives them.
+
+Threads may share a scene and its nodes. evaluate, export_gltf, render, save
+and to_json see the scene whole: a change made meanwhile on another thread
+(add_node, remove_node, set_key, remove_key, out_of_range, ticks_per_frame)
+waits until they end, and they give exactly what one thread alone gives.)");
   scene.def(py::init(&NewScene), "An empty scene at 160 ticks per frame.")
-      .def(
-          "to_json", [](const SceneState& s) { return SceneToJson(s.live.Describe()); },
-          "The scene as scene JSON text, as `xfhost load` prints it.")
+      .def("to_json", &ToJson, "The scene as scene JSON text, as `xfhost load` prints it.")
       .def_property(
-          "ticks_per_frame", [](const SceneState& s) { return s.live.TicksPerFrame(); },
+          "ticks_per_frame",
+          [](const SceneState& s) { return NodesRead(s).Live().TicksPerFrame(); },
           &SetSceneTicksPerFrame, "Ticks per frame, from 1 to 17280000 (4800 ticks are a second).")
       .def_property_readonly(
           "nodes", [](const std::shared_ptr<SceneState>& s) { return NodeList{s}; },
@@ -236,8 +343,10 @@ A scene from scene JSON text; ValueError for bad JSON, naming "<string>".)")
       .def("save", &Save, py::arg("path"),
            R"(save(path) -> None
 
-Write the scene at `path` atomically: either the whole new file or, on
-failure, the old one untouched. The extension chooses the format, in any case:
+Write the scene at `path` as xfhost writes its files: a file is replaced
+atomically (the whole new file or, on failure, the old one untouched) and keeps
+its mode, a link's target is written, a FIFO or a device takes the bytes as
+they are; a folder raises OSError. The extension chooses the format, in any case:
 .xfs a scene file, .json scene JSON as to_json() gives it. Raises ValueError for
 any other extension and OSError when the file cannot be written.)")
       .def("remove_node", &RemoveNode, py::arg("name"),
@@ -251,7 +360,8 @@ from then on; ValueError when no node has that name.)")
 Every node's transform at each of a 1-d sequence of ticks: (nodes, T, 4, 3),
 in the order of `nodes`; one tick gives (nodes, 4, 3). Each row is bit for bit
 what Node.evaluate gives. The nodes are spread over `jobs` threads (0: one per
-core) with the GIL released, each controller used by one thread at a time.)")
+core) with the GIL released, each controller used by one thread at a time;
+changes from other threads wait for the evaluation to end.)")
       .def("add_node", &AddNode, py::arg("name"), py::arg("controller") = "Smooth Transform",
            R"(add_node(name, controller="Smooth Transform") -> Node
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "gltf/export_scene.h"
-#include "host/scene_file.h"
+#include "host/output_path.h"
 #include "python/arguments.h"
 #include "python/python_errors.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
 #include "render/render_scene.h"
 #include "scene/scene_io.h"
@@ -106,11 +107,15 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   gltf_export::ExportSummary summary;
   gltf_export::ExportError failure;
   bool built = false;
+  int ticksPerFrame = 0;
   {
     py::gil_scoped_release released;
-    built = gltf_export::BuildExport(scene->live, settings, document, summary, failure);
+    const NodesRead read(*scene);
+    const ControllersInUse inUse(read);
+    ticksPerFrame = read.Live().TicksPerFrame();
+    built = gltf_export::BuildExport(read.Live(), settings, document, summary, failure);
   }
-  if (!built) RaiseExportError(settings, scene->live.TicksPerFrame(), failure);
+  if (!built) RaiseExportError(settings, ticksPerFrame, failure);
   for (const FlatStray& s : summary.strays) {
     const std::string message = "node \"" + s.node +
                                 "\": the one-node form strays from the motion by " +
@@ -125,7 +130,7 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   // The glTF library failing is neither bad input nor a file that cannot be written.
   if (!gltf_export::GltfBytes(document, path, extension == ".glb", bytes, error))
     throw std::runtime_error(error);
-  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+  if (!WriteOutputPath(path, bytes, error)) RaiseOSError(error);
 }
 
 // A failure of the drawing library is neither bad input nor a file that cannot be written.
@@ -135,14 +140,40 @@ void ExportGltf(const std::shared_ptr<SceneState>& scene, py::handle pathArgumen
   throw py::value_error(error.message);
 }
 
+// strips, graph and channels as the picture takes them: channels a str of comma-separated
+// names or a sequence of names, only with graph, and strips=False only without it.
+void TakeGraphOptions(bool strips, bool graph, py::handle channels,
+                      render::PictureSettings& settings) {
+  if (!strips && graph)
+    throw py::value_error("strips: the graph has no strips; give strips=False without graph");
+  settings.strips = strips;
+  settings.graph = graph;
+  if (channels.is_none()) return;
+  if (!graph) throw py::value_error("channels: only with graph=True");
+  std::string list;
+  if (PyUnicode_Check(channels.ptr())) {
+    list = channels.cast<std::string>();
+  } else {
+    if (!PySequence_Check(channels.ptr()))
+      WrongType("channels", "a str or a sequence of str", channels);
+    for (py::handle name : py::iter(channels))
+      list += (list.empty() ? "" : ",") + StringArgument(name, "channels[...]");
+  }
+  std::string error;
+  if (!render::ChannelSetsNamed(list, settings.channels, error))
+    throw py::value_error("channels: " + error);
+}
+
 void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py::handle nodes,
-            py::handle range, bool frames, const std::string& view, py::handle size) {
+            py::handle range, bool frames, const std::string& view, py::handle size, bool strips,
+            bool graph, py::handle channels) {
   render::PictureSettings settings;
+  TakeGraphOptions(strips, graph, channels, settings);
   const std::string path = PathArgument(pathArgument, "path").string();
   settings.nodes = NodeNames(nodes);
   int64_t start = 0, end = 0;
   if (Range(range, start, end)) {
-    const int64_t unit = frames ? scene->live.TicksPerFrame() : 1;
+    const int64_t unit = frames ? NodesRead(*scene).Live().TicksPerFrame() : 1;
     // Checked before it is scaled, so that scaling cannot overflow.
     if (start < INT32_MIN || end > INT32_MAX || start * unit < INT32_MIN || end * unit > INT32_MAX)
       throw py::value_error("range: outside the 32-bit ticks");
@@ -166,9 +197,16 @@ void Render(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, p
   if (!render::PictureFormatOf(path, settings.format, error)) throw py::value_error(error);
   std::vector<uint8_t> bytes;
   render::RenderError failure;
-  if (!render::RenderPicture(scene->live, settings, bytes, failure))
-    RaiseRenderError(path, failure);
-  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+  bool rendered = false;
+  {
+    // With the GIL held: the host's drawing recorder, which draws the track view strips, is
+    // one for the whole process.
+    const NodesRead read(*scene);
+    const ControllersInUse inUse(read);
+    rendered = render::RenderPicture(read.Live(), settings, bytes, failure);
+  }
+  if (!rendered) RaiseRenderError(path, failure);
+  if (!WriteOutputPath(path, bytes, error)) RaiseOSError(error);
 }
 
 }  // namespace
@@ -183,25 +221,32 @@ void BindSceneFiles(py::class_<SceneState, std::shared_ptr<SceneState>>& scene) 
             R"(export_gltf(path, nodes=None, range=None, step=None, frames=False,
             shift_to_zero=False, up="z", flat=False, strict=False, jobs=0) -> None
 
-Write the motion to glTF 2.0 (.gltf or .glb, atomically), as `xfhost export`
+Write the motion to glTF 2.0 (.gltf or .glb), as `xfhost export`
 does with the same options: each node as a cube that follows its matrix,
 sampled every `step` ticks (one frame by default) from range[0] to range[1]
 (the first key to the last by default) and at every key. frames: range and
 step count frames. shift_to_zero: a range that starts before tick 0 starts at
 glTF time 0. up: the scene's up axis. flat: one glTF node per node, with a
 UserWarning where it strays (ValueError with strict). The nodes are sampled on
-`jobs` threads (0: one per core). Raises ValueError for bad options, OSError
-when the file cannot be written and RuntimeError when the glTF library fails.)");
-  scene.def(
-      "render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
-      py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
-      py::arg("size") = py::make_tuple(960, 720),
-      R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720)) -> None
+`jobs` threads (0: one per core). The path is written as `save` writes
+its own. Raises ValueError for bad options, OSError when the file cannot be
+written and RuntimeError when the glTF library fails.)");
+  scene.def("render", &Render, py::arg("path"), py::arg("nodes") = py::none(),
+            py::arg("range") = py::none(), py::arg("frames") = false, py::arg("view") = "iso",
+            py::arg("size") = py::make_tuple(960, 720), py::arg("strips") = true,
+            py::arg("graph") = false, py::arg("channels") = py::none(),
+            R"(render(path, nodes=None, range=None, frames=False, view="iso", size=(960, 720),
+       strips=True, graph=False, channels=None) -> None
 
-Draw the motion to a picture (.png or .svg, atomically), as `xfhost render`
-does: a cube with its axes along the path, keys emphasised, and each node's
-track view strip. range: (t0, t1) ticks, or frames with frames=True (the key
-range by default). view: iso, top, front or side. Raises ValueError for bad
-options, OSError when the file cannot be written and RuntimeError when the
-drawing library fails.)");
+Draw the motion to a picture (.png or .svg, written as `save` writes its own), as `xfhost render`
+does: a cube with its axes along each node's path, shaded from light to dark
+as time runs, the keys labelled with their frames, a ground grid, a legend of
+the nodes, and each node's track view strip (strips=False leaves them out).
+With graph=True, the channels against time instead, one panel per node:
+channels, a comma-separated str or a sequence, among "matrix" (the twelve
+numbers, the default), "translation", "rotation", "scale" and "shear" (see
+docs/render.md). range: (t0, t1) ticks, or frames with frames=True (the key
+range by default). view: iso, top, front or side. An SVG holds its text as
+<text> elements. Raises ValueError for bad options, OSError when the file
+cannot be written and RuntimeError when the drawing library fails.)");
 }

@@ -2,9 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -14,51 +15,46 @@
 namespace py = pybind11;
 
 // A scene of live controllers with the module that made them, kept loaded while any Python
-// object refers to the scene.
-struct SceneState {
+// object refers to the scene. Python threads may share it: its nodes are reached only through
+// the guards of python/scene_guards.h, which hold the node list and each controller.
+class SceneState {
+ public:
   explicit SceneState(std::shared_ptr<ModuleLibrary> library)
-      : module(std::move(library)), live(*module) {}
+      : module_(std::move(library)), live_(*module_) {}
 
-  // A number for the node at `index` that no other node of the scene ever gets, so that a
-  // handle still finds its node after others are removed, and knows when its own is.
-  uint64_t IdAt(size_t index) {
-    while (ids.size() < live.Nodes().size()) ids.push_back(nextId++);  // nodes added since
-    return ids[index];
-  }
-  // The node's index, or false when it was removed.
-  bool IndexOf(uint64_t id, size_t& index) {
-    IdAt(0);
-    for (index = 0; index < ids.size(); ++index)
-      if (ids[index] == id) return true;
+ private:
+  friend class NodesRead;
+  friend class NodesChange;
+
+  // The index of the node with `id`; false when it was removed.
+  bool IndexOf(uint64_t id, size_t& index) const {
+    for (index = 0; index < slots_.size(); ++index)
+      if (slots_[index].id == id) return true;
     return false;
   }
-  void Remove(size_t index) {
-    IdAt(0);
-    ids.erase(ids.begin() + std::ptrdiff_t(index));
-  }
 
-  std::shared_ptr<ModuleLibrary> module;  // first, so that it outlives the controllers
-  LiveScene live;
-  std::vector<uint64_t> ids;  // one per node of `live`, in order
-  uint64_t nextId = 1;
+  // A number for each node that no other node of the scene ever gets, so that a handle still
+  // finds its node after others are removed, and knows when its own is; and the lock that
+  // lets one thread at a time use the node's controller (its value cache and kept
+  // decompositions).
+  struct Slot {
+    uint64_t id;
+    std::unique_ptr<std::mutex> inUse;
+  };
+
+  std::shared_ptr<ModuleLibrary> module_;  // first, so that it outlives the controllers
+  LiveScene live_;
+  // Shared while the nodes are read or their controllers used, exclusive while nodes are
+  // added or removed or the ticks per frame change.
+  mutable std::shared_mutex nodes_;
+  std::vector<Slot> slots_;  // one per node of `live_`, in order
+  uint64_t nextId_ = 1;
 };
 
 // A node of a scene, found by its id; using one whose node was removed raises ValueError.
 struct NodeHandle {
-  NodeHandle() = default;
-  NodeHandle(std::shared_ptr<SceneState> s, size_t index)
-      : scene(std::move(s)), id(scene->IdAt(index)) {}
-
   std::shared_ptr<SceneState> scene;
   uint64_t id = 0;
-
-  const LiveScene::Node& Node() const {
-    size_t index = 0;
-    if (!scene->IndexOf(id, index))
-      throw pybind11::value_error("the node was removed from its scene");
-    return scene->live.Nodes()[index];
-  }
-  Control& Controller() const { return *Node().controller; }
 };
 
 // One tick (`one` set) or a 1-d sequence of ticks, as Node.evaluate takes them; ValueError

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/scene_file.h"
+#include "host/output_path.h"
 #include "python/arguments.h"
 #include "python/python_errors.h"
+#include "python/scene_guards.h"
 #include "python/scene_state.h"
 #include "scene/scene_io.h"
 #include "viewer/scene_page.h"
@@ -63,7 +64,9 @@ void View(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py:
   bool built = false;
   {
     py::gil_scoped_release released;
-    built = viewer::BuildScenePage(scene->live, settings, settings.animation, path, page, failure);
+    const NodesRead read(*scene);
+    const ControllersInUse inUse(read);
+    built = viewer::BuildScenePage(read.Live(), settings, settings.animation, path, page, failure);
   }
   if (!built) RaiseViewError(failure);
   for (const FlatStray& s : page.summary.strays)
@@ -72,8 +75,8 @@ void View(const std::shared_ptr<SceneState>& scene, py::handle pathArgument, py:
          " ticks; the page says so, and the default two-node form is exact");
   for (const std::string& note : page.notes) Warn(note);
   std::string error;
-  const std::vector<uint8_t> bytes(page.html.begin(), page.html.end());
-  if (!WriteFileAtomically(path, bytes, error)) RaiseOSError(error);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(page.html.data());
+  if (!WriteOutputPath(path, {bytes, page.html.size()}, error)) RaiseOSError(error);
 }
 
 }  // namespace

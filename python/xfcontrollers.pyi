@@ -15,18 +15,25 @@ _Path = Union[str, os.PathLike[str]]
 __version__: str
 
 def pow(m: _Matrices, u: Union[float, Sequence[float], npt.NDArray[np.floating]],
-        mode: int = 0) -> npt.NDArray[np.float32]:
+        mode: int = 0, jobs: int = 1) -> npt.NDArray[np.float32]:
     """Raise (4, 3) / (4, 4) matrices, one or a batch (..., 4, 3 or 4), to one exponent
-    or to K exponents; float32 results bit-identical to `xfhost pow`."""
+    or to K exponents, over `jobs` threads (0: one a core); float32 results bit-identical
+    to `xfhost pow`."""
 
 def use_module(path: _Path) -> None:
     """Open the controller module at `path` and use it for scenes made from now on."""
+
+def set_kept_memory(bytes: SupportsIndex) -> None:
+    """Set the bytes the controllers of all scenes may keep to evaluate fast."""
+
+def kept_memory() -> Tuple[int, int]:
+    """(bytes kept now, budget)."""
 
 def module_path() -> str:
     """The path of the controller module that new scenes use."""
 
 class Node:
-    """A node of a Scene and its transform controller."""
+    """A node of a Scene and its transform controller; threads may share it."""
 
     @property
     def name(self) -> str: ...
@@ -63,7 +70,10 @@ class NodeList:
     def names(self) -> list[str]: ...
 
 class Scene:
-    """Nodes with live controllers of the module, driven as xfhost drives them."""
+    """Nodes with live controllers of the module, driven as xfhost drives them.
+
+    Threads may share a scene: evaluate, export_gltf, render, save and to_json see it
+    whole, and changes from other threads wait for them to end."""
 
     def __init__(self) -> None: ...
     @staticmethod
@@ -73,7 +83,7 @@ class Scene:
     def from_json(text: str) -> Scene: ...
     def to_json(self) -> str: ...
     def save(self, path: _Path) -> None:
-        """Write the scene file atomically; OSError when it cannot be written."""
+        """Write the scene as xfhost writes its files; OSError when it cannot be written."""
     ticks_per_frame: int
     @property
     def nodes(self) -> NodeList: ...
@@ -86,8 +96,10 @@ class Scene:
         """Write the motion to glTF 2.0, as `xfhost export` does."""
     def render(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
                range: Union[Tuple[int, int], None] = None, frames: bool = False,
-               view: str = "iso", size: Tuple[int, int] = (960, 720)) -> None:
-        """Draw the motion to a .png or .svg picture, as `xfhost render` does."""
+               view: str = "iso", size: Tuple[int, int] = (960, 720), strips: bool = True,
+               graph: bool = False, channels: Union[str, Sequence[str], None] = None) -> None:
+        """Draw the motion to a .png or .svg picture, as `xfhost render` does; with graph,
+        the channels ("matrix", "translation", "rotation", "scale", "shear") against time."""
     def view(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
              shift_to_zero: bool = False, up: str = "z", flat: bool = False,
              jobs: int = 0) -> None:
@@ -114,3 +126,21 @@ class ExactSplitter:
     def __init__(self) -> None: ...
     def next(self, matrix: _Matrices) -> _Split: ...
     def copy(self) -> ExactSplitter: ...
+
+class LiveBatch:
+    """Live playback of many nodes in one call a frame: each entry a Node (of any Scene)
+    split in the two-node form, following its own previous pose, or in the flat form."""
+
+    def __init__(self) -> None: ...
+    def assign(self, keys: Sequence[SupportsIndex], nodes: Sequence[Node],
+               flats: Sequence[bool]) -> None:
+        """Set the entries; one whose key names the same node as before keeps its split
+        state, any other starts afresh."""
+    def pose(self, time: SupportsIndex) -> Tuple[
+            npt.NDArray[np.float64], npt.NDArray[np.float64], npt.NDArray[np.float64],
+            npt.NDArray[np.float64], npt.NDArray[np.bool_]]:
+        """(translation (N, 3), outer (N, 4), scale (N, 3), inner (N, 4), finite (N,)):
+        every entry at tick `time`, as Node.evaluate and ExactSplitter.next (or split_flat)
+        give it; rows that are not finite are zeros, their state kept."""
+    def keys(self) -> list[int]: ...
+    def __len__(self) -> int: ...

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <string>
 
+#include "host/kept_memory_budget.h"
 #include "python/arguments.h"
+#include "python/live_batch_binding.h"
 #include "python/module_locator.h"
 #include "python/pow_binding.h"
 #include "python/scene_state.h"
@@ -48,6 +50,7 @@ row; a point p maps to p @ M[:3] + M[3]. Times are integer ticks, 4800 a second.
   BindNode(module);
   BindScene(module);
   BindSplit(module);
+  BindLiveBatch(module);
   module.def(
       "use_module", [](py::handle path) { UseModule(PathArgument(path, "path").string()); },
       py::arg("path"),
@@ -56,4 +59,13 @@ now on (scenes already made keep theirs). Raises OSError when it cannot be
 loaded. By default the module built or installed with this extension is used.)");
   module.def("module_path", &CurrentModulePath,
              "The path of the controller module that new scenes use.");
+  module.def(
+      "set_kept_memory", [](std::size_t bytes) { SetKeptMemoryBudget(bytes); }, py::arg("bytes"),
+      R"(Set how many bytes the controllers of every scene in this process may keep
+to evaluate fast at any time (decompositions of up to 64 segments a node; 256 MiB
+at first). Memory already kept stays kept; 0 keeps only the few each node always
+keeps. Results are the same whatever the budget.)");
+  module.def(
+      "kept_memory", [] { return py::make_tuple(KeptMemoryInUse(), KeptMemoryBudget()); },
+      "(bytes kept now, budget): the memory the controllers keep to evaluate fast.");
 }

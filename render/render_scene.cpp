@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/channel_graph.h"
 #include "render/motion_drawing.h"
+#include "render/text_labels.h"
 #include "scene/scene_io.h"
 
 namespace render {
@@ -28,12 +30,13 @@ void KeyRangeOf(const std::vector<const LiveScene::Node*>& nodes, TimeValue& sta
   end = range.Empty() ? 0 : range.End();
 }
 
-// About 37 evenly spaced samples of each node, and one at each key inside the range.
+// About a hundred evenly spaced samples of each node, for a smooth path, and one at each key
+// inside the range.
 std::vector<NodeTrack> Sampled(const std::vector<const LiveScene::Node*>& nodes, TimeValue start,
                                TimeValue end) {
   std::vector<NodeTrack> tracks;
   for (const LiveScene::Node* node : nodes) tracks.push_back({node, {}});
-  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 36);
+  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 96);
   for (NodeTrack& track : tracks) {
     Control& c = *track.node->controller;
     for (int64_t t = start; t <= end; t += step)
@@ -46,6 +49,50 @@ std::vector<NodeTrack> Sampled(const std::vector<const LiveScene::Node*>& nodes,
                      [](const Sample& a, const Sample& b) { return a.time < b.time; });
   }
   return tracks;
+}
+
+// Evenly spaced times, a few hundred for a smooth curve, and each key inside the range.
+GraphTrack GraphOf(const LiveScene::Node* node, TimeValue start, TimeValue end,
+                   const std::vector<ChannelSet>& channels) {
+  Control& c = *node->controller;
+  std::vector<std::pair<TimeValue, bool>> times;
+  const int64_t step = std::max<int64_t>(1, (int64_t(end) - start) / 400);
+  for (int64_t t = start; t <= end; t += step) times.push_back({TimeValue(t), false});
+  for (int k = 0; k < c.KeyCount(); ++k) {
+    const TimeValue t = c.KeyTimeAt(k);
+    if (t >= start && t <= end) times.push_back({t, true});
+  }
+  std::sort(times.begin(), times.end());
+  GraphTrack track{node, {}, {}, {}};
+  std::vector<Matrix3> motion;
+  for (size_t i = 0; i < times.size(); ++i) {
+    if (i + 1 < times.size() && times[i + 1].first == times[i].first) continue;  // keys sort last
+    track.times.push_back(times[i].first);
+    track.keys.push_back(times[i].second);
+    motion.push_back(LiveScene::Evaluate(c, times[i].first));
+  }
+  track.plots = ChannelPlots(motion, channels);
+  return track;
+}
+
+void Draw(cairo_t* cr, const std::vector<const LiveScene::Node*>& nodes,
+          const PictureSettings& settings, const MotionTimes& times, TextLabels& text) {
+  if (!settings.graph) {
+    DrawMotion(cr, Sampled(nodes, times.start, times.end), settings.view, settings.width,
+               settings.height, settings.strips, times, text);
+    return;
+  }
+  // Only the nodes that get a panel are sampled.
+  size_t plots = 0;
+  for (ChannelSet set : settings.channels) plots += set == ChannelSet::kMatrix ? 4 : 1;
+  const GraphLayout layout =
+      LayOutGraphs(settings.width, settings.height, int(nodes.size()), int(plots));
+  std::vector<GraphTrack> tracks;
+  for (size_t n = 0; n < nodes.size(); ++n)
+    tracks.push_back(int(n) < layout.shown
+                         ? GraphOf(nodes[n], times.start, times.end, settings.channels)
+                         : GraphTrack{nodes[n], {}, {}, {}});
+  DrawChannelGraphs(cr, tracks, layout, settings.height, times, text);
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -100,7 +147,6 @@ bool RenderPicture(const LiveScene& scene, const PictureSettings& settings,
   }
   TimeValue start = settings.start, end = settings.end;
   if (!settings.hasRange) KeyRangeOf(nodes, start, end);
-  const std::vector<NodeTrack> tracks = Sampled(nodes, start, end);
   // Drawn into memory, so that the caller writes it like every other output.
   bytes.clear();
   const bool svg = settings.format == PictureFormat::kSvg;
@@ -108,14 +154,23 @@ bool RenderPicture(const LiveScene& scene, const PictureSettings& settings,
       svg ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, settings.width,
                                                 settings.height)
           : cairo_image_surface_create(CAIRO_FORMAT_RGB24, settings.width, settings.height);
+  if (svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
-  DrawMotion(cr, tracks, settings.view, settings.width, settings.height, start, end);
+  TextLabels text(cr);
+  const MotionTimes times{start, end, scene.TicksPerFrame()};
+  Draw(cr, nodes, settings, times, text);
+  if (!svg) text.Draw(cr);
+  cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  cairo_status_t status = CAIRO_STATUS_SUCCESS;
-  if (!svg) status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+  if (!svg && status == CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  if (svg && status == CAIRO_STATUS_SUCCESS) {
+    const std::string withText = WithElements(std::string(bytes.begin(), bytes.end()), text.Svg());
+    bytes.assign(withText.begin(), withText.end());
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     error = {RenderFailure::kCannotDraw,
              std::string("cannot draw the picture: ") + cairo_status_to_string(status)};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "render/motion_channels.h"
 #include "scene/live_scene.h"
 
 namespace render {
@@ -15,13 +16,18 @@ enum class View { kIso, kTop, kFront, kSide };  // iso: isometric with z up
 constexpr int kMinPictureSide = 64;
 constexpr int kMaxPictureSide = 8192;
 
-// A picture of the motion: a unit cube with its axes drawn at sampled times as a fading trail,
-// the keys emphasised, and under it each node's track view strip as its controller draws it.
+// A picture of the motion: a unit cube with its axes along each node's path, the keys
+// emphasised and labelled with their frames, and under it each node's track view strip as its
+// controller draws it. With `graph`, the channels of `channels` against time instead, one panel
+// per node.
 struct PictureSettings {
   std::vector<std::string> nodes;  // empty: every node
   bool hasRange = false;
   TimeValue start = 0, end = 0;  // ticks, start <= end; default: the key range of the nodes
   View view = View::kIso;
+  bool strips = true;  // the track view strips under the view
+  bool graph = false;
+  std::vector<ChannelSet> channels = {ChannelSet::kMatrix};
   int width = 960, height = 720;
   PictureFormat format = PictureFormat::kPng;
 };

@@ -1,8 +1,11 @@
 #include "scene/live_scene.h"
 
+#include <cstddef>
+#include <new>
 #include <optional>
 #include <utility>
 
+#include "host/table_memory.h"
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
 #include "scene/node_check.h"
@@ -36,23 +39,34 @@ OwnedControl NewController(ClassDesc& desc, int loading, std::string& error) {
 
 Control* LiveScene::AddNode(const std::string& name, const std::string& className,
                             std::string& error) {
-  const NodeCheck check(module_, nodes_);
+  const NodeCheck check(module_, *this);
   if (!check.NameOk(name, error)) return nullptr;
   ClassDesc* desc = check.ClassNamed(className, error);
   if (!desc) return nullptr;
   OwnedControl controller = NewController(*desc, 0, error);
   if (!controller) return nullptr;
-  nodes_.push_back({name, std::move(controller)});
+  Append({name, std::move(controller)});
   return nodes_.back().controller.get();
 }
 
-bool LiveScene::RemoveNode(const std::string& name) {
-  for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
-    if (it->name != name) continue;
-    nodes_.erase(it);
-    return true;
+void LiveScene::Append(Node node) {
+  const auto entry = indexOfName_.emplace(node.name, nodes_.size()).first;
+  try {
+    nodes_.push_back(std::move(node));
+  } catch (...) {  // out of memory: the index keeps naming only the nodes there are
+    indexOfName_.erase(entry);
+    throw;
   }
-  return false;
+}
+
+bool LiveScene::RemoveNode(const std::string& name) {
+  size_t index = 0;
+  if (!FindNode(name, index)) return false;
+  indexOfName_.erase(name);  // before the node goes: `name` may be the node's own
+  nodes_.erase(nodes_.begin() + std::ptrdiff_t(index));
+  for (size_t later = index; later < nodes_.size(); ++later)
+    indexOfName_[nodes_[later].name] = later;
+  return true;
 }
 
 void LiveScene::SetTicksPerFrame(int ticks) {
@@ -104,6 +118,7 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   const int after = controller.GetORT(ORT_AFTER);
   controller.SetORT(ORT_CONSTANT, ORT_BEFORE);
   controller.SetORT(ORT_CONSTANT, ORT_AFTER);
+  const uint64_t failures = TableGrowthFailures();
   SuspendAnimate();
   AnimateOn();
   controller.AddKeyAtTime(t, 0);
@@ -116,6 +131,8 @@ void LiveScene::SetKey(Control& controller, TimeValue t, const Matrix3& value) {
   ResumeAnimate();
   controller.SetORT(before, ORT_BEFORE);
   controller.SetORT(after, ORT_AFTER);
+  // The controller drops a key it has no memory for; the scene must not lose it silently.
+  if (TableGrowthFailures() != failures) throw std::bad_alloc();
 }
 
 Scene LiveScene::Describe() const {
@@ -150,12 +167,12 @@ void LiveScene::Save(ISave& stream) const {
 bool LiveScene::Load(ILoad& stream, std::string& error) {
   SceneFileReader reader;
   reader.newController = [this](const std::optional<Class_ID>& id, std::string& refusal) {
-    ClassDesc* desc = NodeCheck(module_, nodes_).ClassWithId(id, refusal);
+    ClassDesc* desc = NodeCheck(module_, *this).ClassWithId(id, refusal);
     return desc ? NewController(*desc, 1, refusal) : nullptr;
   };
   reader.addNode = [this](Node node, std::string& refusal) {
-    if (!NodeCheck(module_, nodes_).NameOk(node.name, refusal)) return false;
-    nodes_.push_back(std::move(node));
+    if (!NodeCheck(module_, *this).NameOk(node.name, refusal)) return false;
+    Append(std::move(node));
     return true;
   };
   if (!ReadSceneFile(stream, reader, ticksPerFrame_, error)) return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/module_loader.h"
@@ -49,7 +50,7 @@ class LiveScene {
   // name that names no node.
   bool FindNodes(const std::vector<std::string>& names, std::vector<const Node*>& found,
                  std::string& error) const;
-  // The index among Nodes() of the first node named `name`; false when no node is.
+  // The index among Nodes() of the node named `name`; false when no node is.
   bool FindNode(const std::string& name, size_t& index) const;
   // The absolute value of a node's controller at t.
   static Matrix3 Evaluate(Control& controller, TimeValue t);
@@ -61,7 +62,13 @@ class LiveScene {
   static void SetKey(Control& controller, TimeValue t, const Matrix3& value);
 
  private:
+  // Adds a node whose name has passed the node check.
+  void Append(Node node);
+
   const ModuleLibrary& module_;
   int ticksPerFrame_ = 160;
   std::vector<Node> nodes_;
+  // Each node's index in nodes_ by its name, so that a scene of n nodes builds in time
+  // linear in n.
+  std::unordered_map<std::string, size_t> indexOfName_;
 };

@@ -70,12 +70,10 @@ bool NodeCheck::NameOk(const std::string& name, std::string& error) const {
     error = "name: expected a name that is not empty or only white space, got " + Quoted(name);
     return false;
   }
-  for (const LiveScene::Node& node : nodes_) {
-    if (node.name != name) continue;
-    error = "name: a second node named " + Quoted(name);
-    return false;
-  }
-  return true;
+  size_t taken = 0;
+  if (!scene_.FindNode(name, taken)) return true;
+  error = "name: a second node named " + Quoted(name);
+  return false;
 }
 
 ClassDesc* NodeCheck::ClassNamed(const std::string& name, std::string& error) const {

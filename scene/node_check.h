@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/module_loader.h"
 #include "hostapi/class_desc.h"
@@ -13,8 +12,7 @@
 // and what is wrong ("name: a second node named \"box\""); the caller says where the node is.
 class NodeCheck {
  public:
-  NodeCheck(const ModuleLibrary& module, const std::vector<LiveScene::Node>& nodes)
-      : module_(module), nodes_(nodes) {}
+  NodeCheck(const ModuleLibrary& module, const LiveScene& scene) : module_(module), scene_(scene) {}
 
   // UTF-8 text (a scene is written out as JSON, which holds nothing else), not empty or only
   // white space, and no other node's.
@@ -29,5 +27,5 @@ class NodeCheck {
   std::string NoSuchClass(const std::string& got) const;
 
   const ModuleLibrary& module_;
-  const std::vector<LiveScene::Node>& nodes_;
+  const LiveScene& scene_;
 };

@@ -5,23 +5,31 @@
 #include "scene/live_scene.h"
 
 bool LiveScene::FindNode(const std::string& name, size_t& index) const {
-  for (index = 0; index < nodes_.size(); ++index)
-    if (nodes_[index].name == name) return true;
-  return false;
+  const auto entry = indexOfName_.find(name);
+  if (entry == indexOfName_.end()) return false;
+  index = entry->second;
+  return true;
 }
 
 bool LiveScene::FindNodes(const std::vector<std::string>& names, std::vector<const Node*>& found,
                           std::string& error) const {
   found.clear();
+  std::vector<size_t> indices;
   for (const std::string& name : names) {
     size_t index = 0;
     if (!FindNode(name, index)) {
       error = "no node named \"" + name + "\"";
       return false;
     }
+    indices.push_back(index);
   }
-  for (const Node& node : nodes_)
-    if (names.empty() || std::find(names.begin(), names.end(), node.name) != names.end())
-      found.push_back(&node);
+  if (names.empty()) {
+    for (const Node& node : nodes_) found.push_back(&node);
+    return true;
+  }
+  // The scene's order, each node once.
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  for (size_t index : indices) found.push_back(&nodes_[index]);
   return true;
 }

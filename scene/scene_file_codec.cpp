@@ -1,10 +1,22 @@
 #include "scene/scene_file_codec.h"
 
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <utility>
 
+#include "host/table_memory.h"
+
 namespace {
+
+// The controller's chunks, as the host hands them to it. Its tables report only that they
+// could not grow; where memory ran out during the load, that is said as memory running out.
+bool LoadController(Control& controller, ILoad& stream) {
+  const uint64_t failures = TableGrowthFailures();
+  const bool loaded = controller.Load(&stream) == IO_OK;
+  if (!loaded && TableGrowthFailures() != failures) throw std::bad_alloc();
+  return loaded;
+}
 
 void PutWord(uint8_t* out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
@@ -97,7 +109,7 @@ bool ReadNodeChunk(ILoad& stream, const SceneFileReader& reader, NodeSoFar& so,
         error = so.field + error;
         return false;
       }
-      if (so.node.controller->Load(&stream) == IO_OK) return true;
+      if (LoadController(*so.node.controller, stream)) return true;
       error = NodeLabel(so.node.name) + "the controller's data is damaged";
       return false;
     default:

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <utility>
 
+#include "host/file_load.h"
+#include "host/output_path.h"
 #include "host/scene_file.h"
 #include "scene/scene_json.h"
 
@@ -14,6 +18,14 @@ namespace {
 bool IsSceneFile(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == 'X' && bytes[1] == 'F' && bytes[2] == 'S' &&
          bytes[3] == 'C';
+}
+
+// The chunks of a scene file whose header has been read, into `scene`.
+bool LoadSceneChunks(ChunkLoad& load, const std::string& path, LiveScene& scene,
+                     std::string& error) {
+  if (scene.Load(load, error)) return true;
+  error = path + ": damaged scene file at offset " + std::to_string(load.Offset()) + ": " + error;
+  return false;
 }
 
 }  // namespace
@@ -28,6 +40,15 @@ bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
     }
     return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error);
   }
+  // A scene file is read as its chunks are walked, so that no copy of the whole file is held
+  // beside the keys; anything else (scene JSON, another version's scene file) is read whole.
+  const std::unique_ptr<FileLoad> file = FileLoad::Open(path, error);
+  if (!file) return false;
+  if (file->HeaderOk()) {
+    if (LoadSceneChunks(*file, path, scene, error)) return true;
+    if (!file->ReadFailure().empty()) error = path + ": cannot read: " + file->ReadFailure();
+    return false;
+  }
   if (!ReadWholeFile(path, bytes, error)) return false;
   return LoadSceneBytes(std::move(bytes), path, scene, error);
 }
@@ -36,7 +57,8 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
                     std::string& error) {
   if (!IsSceneFile(bytes)) {
     Scene parsed;
-    if (!ParseSceneJson(std::string(bytes.begin(), bytes.end()), path, parsed, error)) return false;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ParseSceneJson(text, path, parsed, error)) return false;
     if (!scene.Build(parsed, error)) {
       error = path + ": " + error;
       return false;
@@ -48,17 +70,13 @@ bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveSce
     error = path + ": not a scene file of a version this program reads (at offset 0)";
     return false;
   }
-  if (!scene.Load(load, error)) {
-    error = path + ": damaged scene file at offset " + std::to_string(load.Offset()) + ": " + error;
-    return false;
-  }
-  return true;
+  return LoadSceneChunks(load, path, scene, error);
 }
 
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error) {
   std::vector<uint8_t> bytes;
   return SceneBytes(scene, path, SaveFormat::kSceneFile, bytes, error) &&
-         WriteFileAtomically(path, bytes, error);
+         WriteOutputPath(path, bytes, error);
 }
 
 bool SceneBytes(const LiveScene& scene, const std::string& path, SaveFormat format,
@@ -98,5 +116,5 @@ bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& erro
 bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
                  std::string& error) {
   std::vector<uint8_t> bytes;
-  return SceneBytes(scene, path, format, bytes, error) && WriteFileAtomically(path, bytes, error);
+  return SceneBytes(scene, path, format, bytes, error) && WriteOutputPath(path, bytes, error);
 }

@@ -17,7 +17,7 @@ bool LoadScene(const std::string& path, LiveScene& scene, std::string& error);
 bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
                     std::string& error);
 
-// Writes the scene file atomically; false with `error` set on failure.
+// Writes the scene file through WriteOutputPath; false with `error` set on failure.
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);
 
 // The lower-case extension of a path's file name, with its dot (".json"), or "" without one.
@@ -30,6 +30,6 @@ bool SaveFormatOf(const std::string& path, SaveFormat& format, std::string& erro
 // The bytes of the scene in `format`; false with `error` naming `path` when they cannot be made.
 bool SceneBytes(const LiveScene& scene, const std::string& path, SaveFormat format,
                 std::vector<uint8_t>& bytes, std::string& error);
-// Writes the scene atomically in `format`.
+// Writes the scene in `format` through WriteOutputPath.
 bool SaveSceneAs(const LiveScene& scene, const std::string& path, SaveFormat format,
                  std::string& error);

@@ -1,18 +1,21 @@
 #include "scene/scene_json.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
+
+#include "scene/strict_json.h"
 
 namespace {
 
 using nlohmann::json;
+// The paths of the matrix elements written -0, which the parsed value reads as the integer 0.
+using NegativeZeros = std::set<std::string>;
 
 // A failure at one JSON path; caught once at the top of the parse.
 struct BadValue : std::runtime_error {
@@ -75,11 +78,12 @@ std::string String(const json& value, const std::string& path) {
 // rounds to a finite float, so the largest float's shortest text (3.4028235e+38) reads back.
 const double kFloatRoundingLimit = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
 
-float Element(const json& value, const std::string& path) {
+float Element(const json& value, const std::string& path, const NegativeZeros& negativeZeros) {
   const char* what = "a finite number within the range of a float";
   if (!value.is_number()) Expected(path, what, value);
   const double d = value.get<double>();
   if (!std::isfinite(d) || std::fabs(d) >= kFloatRoundingLimit) Expected(path, what, value);
+  if (value.is_number_integer() && negativeZeros.count(path)) return -0.0f;
   return static_cast<float>(d);
 }
 
@@ -103,17 +107,19 @@ std::string ShapeText(const json& matrix) {
 }
 
 // A 4x4 matrix's last column must be 0, 0, 0, 1, as a float reads it.
-void CheckLastColumn(const json& value, const std::string& path) {
+void CheckLastColumn(const json& value, const std::string& path,
+                     const NegativeZeros& negativeZeros) {
   const float expected[4] = {0, 0, 0, 1};
   for (int r = 0; r < 4; ++r) {
     const std::string at = path + "[" + std::to_string(r) + "][3]";
-    if (Element(value[r][3], at) != expected[r])
+    if (Element(value[r][3], at, negativeZeros) != expected[r])
       Expected(at, std::string(r < 3 ? "0" : "1") + " (a 4x4 matrix's last column is 0, 0, 0, 1)",
                value[r][3]);
   }
 }
 
-Matrix3 MatrixValue(const json& value, const std::string& path) {
+Matrix3 MatrixValue(const json& value, const std::string& path,
+                    const NegativeZeros& negativeZeros) {
   const char* shape = "4 rows of 3 numbers (or of 4, with a last column of 0, 0, 0, 1)";
   if (!value.is_array()) Expected(path, shape, value);
   const bool rows4x3 = value.size() == 4 && std::all_of(value.begin(), value.end(), [](auto& row) {
@@ -124,17 +130,19 @@ Matrix3 MatrixValue(const json& value, const std::string& path) {
                        });
   if (!rows4x3 && !rows4x4)
     throw BadValue(path, std::string("expected ") + shape + ", got " + ShapeText(value));
-  if (rows4x4) CheckLastColumn(value, path);
+  if (rows4x4) CheckLastColumn(value, path, negativeZeros);
   Matrix3 m;
   for (int r = 0; r < 4; ++r) {
     const std::string rowPath = path + "[" + std::to_string(r) + "]";
     for (int c = 0; c < 3; ++c)
-      m.m[r][c] = Element(value[r][c], rowPath + "[" + std::to_string(c) + "]");
+      m.m[r][c] = Element(value[r][c], rowPath + "[" + std::to_string(c) + "]", negativeZeros);
   }
   return m;
 }
 
-SceneKey KeyValue(const json& value, const std::string& path, int ticksPerFrame) {
+// A time or frame written -0 is the integer 0, as integers have no signed zero.
+SceneKey KeyValue(const json& value, const std::string& path, int ticksPerFrame,
+                  const NegativeZeros& negativeZeros) {
   if (!value.is_object()) Expected(path, "a key object", value);
   OnlyFields(value, path, {"time", "frame", "matrix", "selected"});
   const bool hasTime = value.contains("time"), hasFrame = value.contains("frame");
@@ -147,7 +155,7 @@ SceneKey KeyValue(const json& value, const std::string& path, int ticksPerFrame)
     key.time = TimeValue(Integer(value["frame"], path + ".frame", (-limit - 1) / ticksPerFrame,
                                  limit / ticksPerFrame) *
                          ticksPerFrame);
-  key.value = MatrixValue(Field(value, path, "matrix"), path + ".matrix");
+  key.value = MatrixValue(Field(value, path, "matrix"), path + ".matrix", negativeZeros);
   if (value.contains("selected")) {
     const json& selected = value["selected"];
     if (!selected.is_boolean()) Expected(path + ".selected", "true or false", selected);
@@ -169,7 +177,8 @@ int OutOfRange(const json& object, const std::string& path, const char* side) {
   return type;
 }
 
-SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFrame) {
+SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFrame,
+                    const NegativeZeros& negativeZeros) {
   if (!value.is_object()) Expected(path, "a node object", value);
   OnlyFields(value, path, {"name", "controller", "out_of_range", "keys"});
   SceneNode node;
@@ -188,10 +197,10 @@ SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFram
   }
   const json& keys = Field(value, path, "keys");
   if (!keys.is_array()) Expected(path + ".keys", "an array of keys", keys);
-  std::set<TimeValue> times;
+  std::unordered_set<TimeValue> times;
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string keyPath = path + ".keys[" + std::to_string(i) + "]";
-    SceneKey key = KeyValue(keys[i], keyPath, ticksPerFrame);
+    SceneKey key = KeyValue(keys[i], keyPath, ticksPerFrame, negativeZeros);
     if (!times.insert(key.time).second)
       throw BadValue(keyPath, "a second key at time " + std::to_string(key.time));
     node.keys.push_back(key);
@@ -199,7 +208,7 @@ SceneNode NodeValue(const json& value, const std::string& path, int ticksPerFram
   return node;
 }
 
-Scene SceneValue(const json& root) {
+Scene SceneValue(const json& root, const NegativeZeros& negativeZeros) {
   if (!root.is_object()) Expected("(top level)", "an object", root);
   OnlyFields(root, "", {"ticks_per_frame", "nodes"});
   Scene scene;
@@ -207,10 +216,10 @@ Scene SceneValue(const json& root) {
     scene.ticksPerFrame = int(Integer(root["ticks_per_frame"], "ticks_per_frame", 1, 4800 * 3600));
   const json& nodes = Field(root, "", "nodes");
   if (!nodes.is_array()) Expected("nodes", "an array of nodes", nodes);
-  std::set<std::string> names;
+  std::unordered_set<std::string> names;
   for (size_t i = 0; i < nodes.size(); ++i) {
     const std::string path = "nodes[" + std::to_string(i) + "]";
-    SceneNode node = NodeValue(nodes[i], path, scene.ticksPerFrame);
+    SceneNode node = NodeValue(nodes[i], path, scene.ticksPerFrame, negativeZeros);
     if (!names.insert(node.name).second)
       throw BadValue(path + ".name", "a second node named \"" + node.name + "\"");
     scene.nodes.push_back(std::move(node));
@@ -219,7 +228,7 @@ Scene SceneValue(const json& root) {
 }
 
 // "line 3, column 14" of the byte at 1-based position `byte`, as editors count them.
-std::string LineAndColumn(const std::string& text, size_t byte) {
+std::string LineAndColumn(std::string_view text, size_t byte) {
   const size_t end = std::min(byte == 0 ? 0 : byte - 1, text.size());
   size_t line = 1, column = 1;
   for (size_t i = 0; i < end; ++i) {
@@ -235,11 +244,14 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
 
 }  // namespace
 
-bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene& scene,
+bool ParseSceneJson(std::string_view text, const std::string& fileName, Scene& scene,
                     std::string& error) {
   try {
-    scene = SceneValue(json::parse(text));
+    const StrictJson read = ParseStrictJson(text);
+    scene = SceneValue(read.value, read.negativeZeros);
     return true;
+  } catch (const FieldGivenTwice& e) {
+    error = fileName + ": " + e.what();
   } catch (const json::parse_error& e) {
     error = fileName + ": not valid JSON at " + LineAndColumn(text, e.byte) + ": " +
             std::string(e.what()).substr(std::string(e.what()).find(':') + 2);
@@ -250,38 +262,4 @@ bool ParseSceneJson(const std::string& text, const std::string& fileName, Scene&
     error = fileName + ": not a readable scene: " + what.substr(what.find(']') + 2);
   }
   return false;
-}
-
-std::string FloatText(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string SceneToJson(const Scene& scene) {
-  json nodes = json::array();
-  for (const SceneNode& node : scene.nodes) {
-    json keys = json::array();
-    for (const SceneKey& key : node.keys) {
-      json matrix = json::array();
-      for (int r = 0; r < 4; ++r) {
-        json row = json::array();
-        for (int c = 0; c < 3; ++c)
-          row.push_back(std::strtod(FloatText(key.value.m[r][c]).c_str(), nullptr));
-        matrix.push_back(row);
-      }
-      json k = {{"time", key.time}, {"matrix", matrix}};
-      if (key.selected) k["selected"] = true;
-      keys.push_back(k);
-    }
-    json n = {{"name", node.name}, {"controller", node.controller}};
-    const char* before = OutOfRangeName(node.ortBefore);
-    const char* after = OutOfRangeName(node.ortAfter);
-    n["out_of_range"] = {{"before", before ? before : "constant"},
-                         {"after", after ? after : "constant"}};
-    n["keys"] = keys;
-    nodes.push_back(n);
-  }
-  json root = {{"ticks_per_frame", scene.ticksPerFrame}, {"nodes", nodes}};
-  return root.dump(2) + "\n";
 }

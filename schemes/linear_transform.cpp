@@ -13,9 +13,12 @@ int LinearTransform::CopySchemeTables(const LinearTransform& from) {
 }
 
 int LinearTransform::InsertSegment(int index) {
+  const int inserted = SchemeControl::InsertSegment(index);
+  if (inserted < 0) return inserted;
   const bool entrywise = false;
-  blendsEntrywise.Insert(index, 1, &entrywise);
-  return SchemeControl::InsertSegment(index);
+  if (blendsEntrywise.Insert(index, 1, &entrywise) >= 0) return inserted;
+  SchemeControl::DeleteSegment(index);  // both tables or neither
+  return -1;
 }
 
 int LinearTransform::DeleteSegment(int index) {
@@ -45,7 +48,7 @@ Matrix3 LinearTransform::EvalSegment(int i, double s) {
 }
 
 Matrix3 LinearTransform::RaiseStep(int i, double u) {
-  if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kKeptSteps>());
+  if (!steps_) steps_.reset(new (std::nothrow) PowerCache<kFreeSteps, kKeptSegments>());
   if (!steps_) return SchemePow(segments[i], u);
   return steps_->Of(segments[i])(u);
 }

@@ -35,8 +35,9 @@ class LinearTransform : public SchemeControl<LinearTransform> {
   // Segment i's step raised to u, through the decompositions kept for playback.
   Matrix3 RaiseStep(int i, double u);
   // Playback raises one segment's step at a time and the two ends' beyond the keys; four
-  // decompositions (about 4.5 KB) hold them. Made on the first evaluation, so clones and undo
-  // copies start without.
-  static constexpr int kKeptSteps = 4;
-  std::unique_ptr<PowerCache<kKeptSteps>> steps_;
+  // decompositions (about 4.5 KB) hold them, and scrubbing at random times up to
+  // kKeptSegments while the host's budget allows (1.1 KB each). Made on the first
+  // evaluation, so clones and undo copies start without.
+  static constexpr int kFreeSteps = 4;
+  std::unique_ptr<PowerCache<kFreeSteps, kKeptSegments>> steps_;
 };

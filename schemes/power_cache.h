@@ -1,51 +1,37 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <cstring>
-
 #include "engine/affine_power.h"
 #include "hostapi/matrix3.h"
+#include "schemes/kept_values.h"
 
 // The schemes turn pairs of negative eigenvalues into rotations, so that a half turn between
 // keys is a turn, not a collapse through the axis.
 constexpr PowerMode kSchemePowerMode = PowerMode::kRotateNegatives;
+
+// What a controller keeps at most to evaluate fast at any time, not only in playback order:
+// the decompositions of 64 segments' steps or keys' velocities, and 64 segments' blends.
+constexpr int kKeptSegments = 64;
 
 // m^u in that mode, decomposed for this call only.
 inline Matrix3 SchemePow(const Matrix3& m, double u) {
   return AffinePower(m, kSchemePowerMode)(u);
 }
 
-// The decompositions of the few matrices a controller raises over and over (segment steps,
-// key velocities), found by the matrix's bits, flags word included: an entry is used only
-// for the very matrix it was made from, so no edit of the keys can leave a stale one in use.
-// The least recently used entry makes room for a new one. Every entry is made in the mode
-// the interpolation schemes raise in.
-template <int N>
+// The decompositions of the matrices a controller raises over and over (segment steps, key
+// velocities), found by the matrix's bits: kFree always kept, up to kMost while the host's
+// kept-memory budget allows. Every entry is made in the mode the schemes raise in.
+template <int kFree, int kMost>
 class PowerCache {
  public:
+  // The powers of m; the reference holds until the next call.
   const AffinePower& Of(const Matrix3& m) {
-    ++clock_;
-    Entry* oldest = &entries_[0];
-    for (Entry& e : entries_) {
-      if (e.lastUse != 0 && std::memcmp(&e.source, &m, sizeof m) == 0) {
-        e.lastUse = clock_;
-        return e.power;
-      }
-      if (e.lastUse < oldest->lastUse) oldest = &e;
-    }
-    oldest->source = m;
-    oldest->lastUse = clock_;
-    oldest->power = AffinePower(m, kSchemePowerMode);
-    return oldest->power;
+    if (const AffinePower* kept = kept_.Find(m)) return *kept;
+    AffinePower& slot = kept_.Slot(m);
+    slot = AffinePower(m, kSchemePowerMode);
+    return slot;
   }
+  int Count() const { return kept_.Count(); }
 
  private:
-  struct Entry {
-    Matrix3 source;
-    AffinePower power;
-    uint64_t lastUse = 0;  // 0: empty
-  };
-  std::array<Entry, N> entries_;
-  uint64_t clock_ = 0;
+  KeptValues<Matrix3, AffinePower, kFree, kMost> kept_;
 };

@@ -17,7 +17,7 @@ enum class BlendPath { kFloat, kDouble, kLinear };
 
 // The decompositions of the key velocities a controller raises, shared by the two segments
 // that meet at a key and by the evaluation beyond the keys.
-using VelocityPowers = PowerCache<4>;
+using VelocityPowers = PowerCache<4, kKeptSegments>;
 
 // Everything a segment's blend is made from. A blend made from equal inputs is the same blend,
 // whatever else about the controller changed.

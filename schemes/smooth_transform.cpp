@@ -121,13 +121,10 @@ SmoothTransform::Kept* SmoothTransform::KeptState() {
 }
 
 SegmentBlend& SmoothTransform::Kept::BlendFor(const SegmentInputs& in) {
-  for (int k = 0; k < kKeptBlends; ++k) {
-    SegmentBlend& b = blends[(newest + kKeptBlends - k) % kKeptBlends];
-    if (b.inputs() == in) return b;
-  }
-  newest = (newest + 1) % kKeptBlends;
-  blends[newest].Make(in, velocities);
-  return blends[newest];
+  if (SegmentBlend* kept = blends.Find(in)) return *kept;
+  SegmentBlend& slot = blends.Slot(in);
+  slot.Make(in, velocities);
+  return slot;
 }
 
 Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {

@@ -41,14 +41,14 @@ class SmoothTransform : public SchemeControl<SmoothTransform> {
   SegmentInputs InputsOf(int i) const;
 
   // What playback raises over and over: the key velocities' decompositions and the blends of
-  // the last two segments evaluated (about 11 KB in all). Made on the first evaluation, so
-  // clones and undo copies start without; every entry is checked against the inputs it was
-  // made from before it is used.
-  static constexpr int kKeptBlends = 2;
+  // the last two segments evaluated (about 14 KB), and for scrubbing up to kKeptSegments of
+  // each while the host's budget allows (1.1 KB a velocity, 4.5 KB a blend). Made on the
+  // first evaluation, so clones and undo copies start without; every entry is checked
+  // against the inputs it was made from before it is used.
+  static constexpr int kFreeBlends = 2;
   struct Kept {
     VelocityPowers velocities;
-    SegmentBlend blends[kKeptBlends];
-    int newest = 0;
+    KeptValues<SegmentInputs, SegmentBlend, kFreeBlends, kKeptSegments> blends;
     SegmentBlend& BlendFor(const SegmentInputs& in);
   };
   Kept* KeptState();

@@ -14,9 +14,11 @@ bl_info = {
 }
 
 from . import native  # noqa: E402  (first: fails early and clearly without the extension)
-from . import bake, live, operators, panel, properties, scene_files  # noqa: E402
+from . import bake, live, operators, panel, playback, properties, retiming  # noqa: E402
+from . import notes, scene_files  # noqa: E402
 
-_MODULES = (properties, operators, bake, panel, scene_files, live)
+_MODULES = (properties, playback, retiming, operators, bake, panel, scene_files, live,
+            notes)
 
 
 def register():

@@ -9,8 +9,7 @@ _tracks = {}  # object pointer -> Track
 
 
 class Track:
-    """One object's controller (a one-node xfcontrollers scene) and the two-node split that
-    follows its playback from frame to frame."""
+    """One object's controller: a one-node xfcontrollers scene."""
 
     def __init__(self, settings):
         self.revision = (settings.revision, len(settings.keys))
@@ -22,7 +21,6 @@ class Track:
         # After the keys: keying runs through the out-of-range types, which would move a key
         # set beyond the keys before it.
         self.node.out_of_range = (settings.before, settings.after)
-        self.splitter = xf.ExactSplitter()
 
     def evaluate(self, ticks):
         """(4, 3) float32 for one tick, (T, 4, 3) for a sequence: the controller's matrices."""

@@ -1,21 +1,47 @@
 """Live playback: whenever the frame changes, every keyed object's rig is set from its
-controller at the scene's frame and subframe. The handlers are persistent (they stay when
-another .blend is opened), and a file opened with live on is posed at once."""
+controller at the scene's frame and subframe (playback.py, one call for them all). The
+handlers are persistent (they stay when another .blend is opened), and a file opened with
+live on is posed at once."""
 
 import bpy
 from bpy.app.handlers import persistent
 
-from . import controllers, rig, timing
+from . import controllers, playback, retiming, rig, rig_repair, timing
 
 
 def keyed_objects(scene):
-    return [obj for obj in scene.objects if obj.affine.keyed()]
+    """The keyed objects of `scene`, with those reached through collection instances."""
+    found, seen = {}, set()
+
+    def visit(objects):
+        for obj in objects:
+            if obj.affine.keyed():
+                found.setdefault(obj.as_pointer(), obj)
+            collection = obj.instance_collection if obj.instance_type == 'COLLECTION' else None
+            if collection is not None and collection.as_pointer() not in seen:
+                seen.add(collection.as_pointer())
+                visit(collection.all_objects)
+    visit(scene.objects)
+    return list(found.values())
 
 
-def pose_objects(objects, tick):
-    for obj in objects:
-        track = controllers.track(obj)
-        rig.pose(obj, track.evaluate(tick), track.splitter)
+def linked_unbaked(objects):
+    return [obj for obj in objects if rig.read_only(obj) and not obj.affine.baked]
+
+
+LINKED_HINT = "bake it in its own file, or make a library override"
+
+
+def repair_rigs(scene):
+    """Make the rigs of the scene's keyed objects whole again (rig_repair) and their keys
+    follow a new frame rate (retiming), saying so."""
+    objects = [obj for obj in keyed_objects(scene) if not rig.read_only(obj)]
+    done = rig_repair.repair_all(objects)
+    retimed = retiming.retime(scene, objects)
+    done += [retimed] if retimed else []
+    for note in done:
+        print(f"Affine Transform Controllers: {note}")
+    return done
 
 
 def pose_scene(scene):
@@ -26,7 +52,16 @@ def pose_scene(scene):
         tick = timing.current_tick(scene)
     except ValueError:
         return  # a frame beyond the ticks has no value; leave the objects where they are
-    pose_objects([obj for obj in keyed_objects(scene) if not obj.affine.baked], tick)
+    if retiming.rate_changed(scene):
+        repair_rigs(scene)  # keys onto their frames at the new rate first
+    player = playback.player(scene)
+    for _attempt in range(2):  # again after an object went away since the last look
+        if player.stale():
+            repair_rigs(scene)
+            player.rebuild([obj for obj in keyed_objects(scene)
+                            if not obj.affine.baked and not rig.read_only(obj)])
+        if player.pose(tick):
+            return
 
 
 @persistent
@@ -35,15 +70,28 @@ def on_frame_change(scene, _depsgraph=None):
 
 
 @persistent
+def on_depsgraph_update(scene, _depsgraph=None):
+    """After any change: what plays is worked out again, and a rig that the change broke
+    (a duplicate, a re-parent, a deleted empty) is mended and posed at once."""
+    playback.invalidate()
+    if repair_rigs(scene):
+        pose_scene(scene)
+
+
+@persistent
 def on_load(_path):
     controllers.forget_all()
+    playback.forget_all()
     for scene in bpy.data.scenes:
         pose_scene(scene)
 
 
 # Before the frame's evaluation, so that what is drawn and read afterwards is the new pose.
 _HANDLERS = ((bpy.app.handlers.frame_change_pre, on_frame_change),
-             (bpy.app.handlers.load_post, on_load))
+             (bpy.app.handlers.load_post, on_load),
+             (bpy.app.handlers.depsgraph_update_post, on_depsgraph_update),
+             (bpy.app.handlers.undo_post, playback.invalidate),
+             (bpy.app.handlers.redo_post, playback.invalidate))
 
 
 def register():
@@ -57,3 +105,4 @@ def unregister():
         if handler in handlers:
             handlers.remove(handler)
     controllers.forget_all()
+    playback.forget_all()

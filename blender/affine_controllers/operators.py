@@ -63,32 +63,54 @@ class _ObjectOperator:
         return index
 
 
+def keyable(context):
+    """The objects Add Key keys: the selected ones, with the active one."""
+    objects = [obj for obj in context.selected_objects if not _is_rig(obj)]
+    active = context.active_object
+    if active is not None and active not in objects and not _is_rig(active):
+        objects.insert(0, active)
+    return objects
+
+
+def _is_rig(obj):
+    return obj.affine.owner is not None and obj.affine.owner.affine.empty == obj
+
+
 class AFFINE_OT_add_key(_ObjectOperator, bpy.types.Operator):
-    """Key the active object's world matrix at the current frame (replacing a key there)"""
+    """Key the world matrix of each selected object (and the active one), as it is on screen,
+    at the current frame (replacing a key there); under a parent the key is taken relative
+    to the parent as it stands at this frame"""
     bl_idname = "affine.add_key"
     bl_label = "Add Key"
     bl_options = {'REGISTER', 'UNDO'}
 
     def execute(self, context):
-        obj = self.active(context)
-        if obj is None:
-            return {'CANCELLED'}
-        if obj.affine.baked:
-            self.report({'ERROR'}, f'Add Key: "{obj.name}" is baked; clear the bake first')
-            return {'CANCELLED'}
-        world = obj.evaluated_get(context.evaluated_depsgraph_get()).matrix_world
-        values = rig.blender_to_host(world)
-        problem = matrix_problem(values)
-        if problem:
-            self.report({'ERROR'}, f'Add Key: "{obj.name}": {problem}')
+        objects = keyable(context)
+        if not objects:
+            self.report({'ERROR'}, "Add Key: no active object and none selected; select the "
+                        "object first")
             return {'CANCELLED'}
         try:
             tick = timing.current_tick(context.scene)
         except ValueError as error:
             self.report({'ERROR'}, f"Add Key: {error}")
             return {'CANCELLED'}
-        rig.ensure(obj)
-        set_key(obj.affine, tick, values)
+        depsgraph = context.evaluated_depsgraph_get()
+        worlds = []
+        for obj in objects:
+            if obj.affine.baked:
+                self.report({'ERROR'}, f'Add Key: "{obj.name}" is baked; clear the bake first')
+                return {'CANCELLED'}
+            world = obj.evaluated_get(depsgraph).matrix_world.copy()
+            problem = matrix_problem(rig.blender_to_host(world))
+            if problem:
+                self.report({'ERROR'}, f'Add Key: "{obj.name}": {problem}')
+                return {'CANCELLED'}
+            worlds.append(world)
+        for obj, world in zip(objects, worlds):
+            rig.ensure(obj)
+            local = rig.parent_frame(obj, depsgraph).inverted_safe() @ world
+            set_key(obj.affine, tick, rig.blender_to_host(local))
         live.pose_scene(context.scene)
         return {'FINISHED'}
 

@@ -1,8 +1,14 @@
 """The sidebar panel (3D view, tab "Affine"): the controller's settings, its keys and the
 operators."""
 
+import textwrap
+
 import bpy
 import numpy as np
+
+from . import notes
+
+LINE = 34  # characters of a note line that fit the sidebar at its default width
 
 
 def summary(values):
@@ -41,6 +47,9 @@ class AFFINE_PT_controller(bpy.types.Panel):
     def draw(self, context):
         layout = self.layout
         layout.prop(context.scene, "affine_live", toggle=True, icon='PLAY')
+        row = layout.row()
+        row.label(text="Keys follow")
+        row.prop(context.scene, "affine_keys_follow", text="")
         obj = context.active_object
         if obj is None:
             layout.label(text="Select an object to key")
@@ -48,22 +57,31 @@ class AFFINE_PT_controller(bpy.types.Panel):
         settings = obj.affine
         layout.label(text=obj.name, icon='OBJECT_DATA')
         column = layout.column()
-        column.prop(settings, "controller")
+        column.prop(settings, "controller", text="")  # its value names it
         column.prop(settings, "before")
         column.prop(settings, "after")
         column.prop(settings, "flat")
         layout.template_list("AFFINE_UL_keys", "", settings, "keys", settings, "active_key",
                              rows=4)
         row = layout.row(align=True)
-        row.operator("affine.add_key", icon='ADD')
-        row.operator("affine.remove_key", icon='REMOVE')
-        row.operator("affine.edit_key", icon='GREASEPENCIL')
+        row.operator("affine.add_key", text="Add", icon='ADD')
+        row.operator("affine.remove_key", text="Remove", icon='REMOVE')
+        layout.operator("affine.edit_key", text="Edit Key", icon='GREASEPENCIL')
         row = layout.row(align=True)
         row.operator("affine.bake", icon='REC')
-        row.operator("affine.clear_bake", icon='X')
+        row.operator("affine.clear_bake", text="Clear", icon='X')
         if settings.baked:
             layout.label(text="Baked: keyframes play this object", icon='INFO')
+        if settings.keys:
+            for text, icon in notes.object_notes(obj, context.scene):
+                draw_note(layout.column(align=True), text, icon)
         layout.operator("affine.remove_controller", icon='CANCEL')
+
+
+def draw_note(column, text, icon):
+    """A note on lines that fit the sidebar, the icon on the first."""
+    for i, line in enumerate(textwrap.wrap(text, LINE)):
+        column.label(text=line, icon=icon if i == 0 else 'BLANK1')
 
 
 CLASSES = (AFFINE_UL_keys, AFFINE_PT_controller)

@@ -7,7 +7,7 @@ import bpy
 from bpy.props import (BoolProperty, CollectionProperty, EnumProperty, FloatProperty,
                        FloatVectorProperty, IntProperty, PointerProperty, StringProperty)
 
-from . import timing
+from . import playback, timing
 
 CONTROLLERS = ("Linear Transform", "Smooth Transform")
 # The scene JSON names of the out-of-range types, which xfcontrollers takes as they are.
@@ -19,6 +19,7 @@ def changed(settings):
     """Mark the settings as changed, so that the controller built from them is built again.
     A new random mark (not a count) keeps undo, which restores older marks, unambiguous."""
     settings.revision = uuid.uuid4().hex
+    playback.invalidate()
 
 
 def _key_changed(key, _context):
@@ -27,6 +28,10 @@ def _key_changed(key, _context):
 
 def _settings_changed(settings, _context):
     changed(settings)
+
+
+def _rig_changed(_settings, _context):
+    playback.invalidate()  # other objects to set, or none
 
 
 def _flat_changed(settings, _context):
@@ -85,13 +90,17 @@ class AffineSettings(bpy.types.PropertyGroup):
                                    "scale), without the parent empty; shears are lost")
     # The rig and what it replaced, so that removing the controller restores the object.
     revision: StringProperty(options={'HIDDEN'})
-    rigged: BoolProperty(options={'HIDDEN'})
-    baked: BoolProperty(name="Baked", options={'HIDDEN'})
-    empty: PointerProperty(type=bpy.types.Object, options={'HIDDEN'})
+    rigged: BoolProperty(options={'HIDDEN'}, update=_rig_changed)
+    baked: BoolProperty(name="Baked", options={'HIDDEN'}, update=_rig_changed)
+    empty: PointerProperty(type=bpy.types.Object, options={'HIDDEN'}, update=_rig_changed)
     former_parent: PointerProperty(type=bpy.types.Object, options={'HIDDEN'})
     former_parent_inverse: FloatVectorProperty(size=16, options={'HIDDEN'})
     former_basis: FloatVectorProperty(size=16, options={'HIDDEN'})
     former_rotation_mode: StringProperty(options={'HIDDEN'})
+    # The rig's parent is former_parent (or where the user parented the rig since), with
+    # this parent inverse; on an empty, `owner` is the object it rigs.
+    rig_parent_inverse: FloatVectorProperty(size=16, options={'HIDDEN'})
+    owner: PointerProperty(type=bpy.types.Object, options={'HIDDEN'})
 
     def keyed(self):
         return self.rigged and len(self.keys) > 0
@@ -105,8 +114,9 @@ def register():
         bpy.utils.register_class(cls)
     bpy.types.Object.affine = PointerProperty(type=AffineSettings)
     bpy.types.Scene.affine_live = BoolProperty(
-        name="Live", default=False, update=_live_changed,
-        description="Set every keyed object from its controller whenever the frame changes")
+        name="Live", default=True, update=_live_changed,
+        description="Set every keyed object from its controller whenever the frame changes "
+                    "(off: pause the live playback of this scene)")
 
 
 def unregister():

@@ -35,8 +35,31 @@ def _unflatten(values):
 
 
 def _parent_inverse(parent):
-    """Keys are world matrices: under a parent, they are taken where the parent stands now."""
+    """Where the parent stands when the object is rigged: keys are relative to the parent
+    moved since then, so that under a still parent they are world matrices."""
     return parent.matrix_world.inverted_safe() if parent else Matrix.Identity(4)
+
+
+def read_only(obj):
+    """Linked data, or a library override that is not editable: Blender keeps it as its file
+    has it, so it cannot be posed here (an editable override can, a bake in that file plays)."""
+    override = obj.override_library
+    return obj.library is not None or (override is not None and override.is_system_override)
+
+
+def top(obj):
+    """The object of the rig that hangs from the rig's parent: the empty, or the object when
+    flat."""
+    return obj.affine.empty or obj
+
+
+def parent_frame(obj, depsgraph):
+    """The world matrix that the keys of `obj` are relative to now: the rig's parent, as
+    evaluated, times the rig's parent inverse (the identity without a parent)."""
+    head = top(obj)
+    if head.parent is None:
+        return Matrix.Identity(4)
+    return head.parent.evaluated_get(depsgraph).matrix_world @ head.matrix_parent_inverse
 
 
 def _new_empty(obj):
@@ -59,6 +82,7 @@ def ensure(obj):
     settings.former_parent_inverse = _flatten(obj.matrix_parent_inverse)
     settings.former_basis = _flatten(obj.matrix_basis)
     settings.former_rotation_mode = obj.rotation_mode
+    settings.rig_parent_inverse = _flatten(_parent_inverse(obj.parent))
     settings.rigged = True
     _build(obj, settings.flat)
     obj.matrix_world = world
@@ -66,18 +90,34 @@ def ensure(obj):
 
 def _build(obj, flat):
     settings = obj.affine
-    parent = settings.former_parent
     obj.rotation_mode = 'QUATERNION'
     if flat:
-        obj.parent = parent
-        obj.matrix_parent_inverse = _parent_inverse(parent)
+        hang(obj, settings.former_parent, _unflatten(settings.rig_parent_inverse))
         return
-    empty = _new_empty(obj)
-    empty.parent = parent
-    empty.matrix_parent_inverse = _parent_inverse(parent)
+    build_empty(obj, _new_empty(obj))
+
+
+def hang(head, parent, parent_inverse):
+    head.parent = parent
+    head.matrix_parent_inverse = parent_inverse if parent else Matrix.Identity(4)
+
+
+def build_empty(obj, empty):
+    """Make `empty` the rig of `obj`, under the rig's parent."""
+    settings = obj.affine
+    hang(empty, settings.former_parent, _unflatten(settings.rig_parent_inverse))
+    empty.affine.owner = obj
     obj.parent = empty
     obj.matrix_parent_inverse = Matrix.Identity(4)
     settings.empty = empty
+
+
+def adopt_parent(obj, parent, parent_inverse):
+    """The rig's parent is now `parent` (with that parent inverse), as the user chose."""
+    settings = obj.affine
+    inverse = _flatten(parent_inverse if parent else Matrix.Identity(4))
+    settings.former_parent = parent
+    settings.former_parent_inverse = settings.rig_parent_inverse = inverse
 
 
 def _drop_empty(obj):
@@ -116,26 +156,6 @@ def remove(obj):
     obj.matrix_basis = _unflatten(settings.former_basis)
     settings.former_parent = None
     settings.rigged = False
-
-
-def pose(obj, matrix, splitter):
-    """Set the rig of `obj` to the controllers' (4, 3) `matrix`; `splitter` carries the
-    two-node split on from the matrix posed before."""
-    settings = obj.affine
-    empty = settings.empty
-    if empty is None:
-        translation, rotation, scale, _ = native.xf().split_flat(matrix)
-        obj.location = translation
-        obj.rotation_quaternion = rotation
-        obj.scale = scale
-        return
-    translation, outer, scale, inner = splitter.next(matrix)
-    empty.location = translation
-    empty.rotation_quaternion = outer
-    empty.scale = scale
-    obj.location = (0, 0, 0)
-    obj.rotation_quaternion = inner
-    obj.scale = (1, 1, 1)
 
 
 def flat_stray(matrices):

@@ -3,7 +3,6 @@ file (.xfs), read and written by xfcontrollers as `xfhost` reads them."""
 
 import math
 import os
-import tempfile
 
 import bpy
 from bpy.props import BoolProperty, StringProperty
@@ -46,6 +45,7 @@ def import_scene(context, path, frame_rate):
     if frame_rate:
         set_frame_rate(context.scene, scene_data.ticks_per_frame,
                        min(ticks, default=None), max(ticks, default=None))
+        live.repair_rigs(context.scene)  # the keys already here stay on their frames
     made, renamed = [], []
     for node in nodes:
         obj = bpy.data.objects.new(node.name, cube_mesh(node.name))
@@ -63,18 +63,6 @@ def import_scene(context, path, frame_rate):
         properties.changed(settings)
         made.append(obj)
     return made, renamed
-
-
-def _write_atomically(path, text):
-    folder = os.path.dirname(os.path.abspath(path))
-    handle, temporary = tempfile.mkstemp(dir=folder, prefix=".affine-", suffix=".json")
-    try:
-        with os.fdopen(handle, "w", encoding="utf-8") as out:
-            out.write(text)
-        os.replace(temporary, path)
-    except BaseException:
-        os.unlink(temporary)
-        raise
 
 
 def scene_ticks_per_frame(scene):
@@ -101,10 +89,9 @@ def export_scene(context, path, objects):
         for key in settings.keys:
             node.set_key(key.time, [list(key.matrix[3 * r:3 * r + 3]) for r in range(4)])
         node.out_of_range = (settings.before, settings.after)  # after the keys, as in Track
-    if extension == ".json":
-        _write_atomically(path, out.to_json())
-    else:
-        out.save(path)
+    # Both formats through the module's one writer, as xfhost writes them: atomically, with the
+    # mode of any new file, a link's target written.
+    out.save(path)
 
 
 class IMPORT_SCENE_OT_affine(bpy.types.Operator, ImportHelper):

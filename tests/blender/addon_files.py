@@ -6,6 +6,7 @@
 
 import json
 import os
+import stat
 import subprocess
 import sys
 
@@ -30,6 +31,11 @@ def round_trip(program, original, exported):
         if obj is None or obj.parent is None or obj.parent.name != name + "_affine":
             failures.append(f"{original}: no object {name} under an empty {name}_affine")
     bpy.ops.export_scene.affine(filepath=exported)
+    umask = os.umask(0)
+    os.umask(umask)
+    mode = stat.S_IMODE(os.stat(exported).st_mode)
+    if mode != 0o666 & ~umask:
+        failures.append(f"{exported}: mode {mode:o}, where a new file gets {0o666 & ~umask:o}")
     for extra in ([], ["--frames"], ["--range", "-800:9600:37"]):
         want = xfhost(program, "eval", original, *extra)
         got = xfhost(program, "eval", exported, *extra)

@@ -37,7 +37,12 @@ run reopen.log --python "$here/addon_reopen.py" -- "$out" "$xfhost"
 run files.log --python "$here/addon_files.py" -- "$out/files" "$xfhost" \
   "$here/scenes/out_of_range.json" "$here/../gltf/scenes/shear_mirror.json" \
   "$here/../gltf/scenes/several.json" "$out/demo/demo.json"
+run habits.log --python "$here/addon_habits.py" -- "$out" "$xfhost"
 run errors.log --python "$here/addon_rig_errors.py" -- "$out" "$xfhost"
+# The zip, in a Blender user folder of its own.
+zip=("$build"/affine_controllers-*.zip)
+BLENDER_USER_SCRIPTS=$out/zip/scripts BLENDER_USER_CONFIG=$out/zip/config \
+  run zip.log --python "$here/addon_zip.py" -- "${zip[0]}"
 if ((failed)); then
   echo "FAILED: the Blender add-on"
   exit 1

@@ -85,6 +85,34 @@ TEST_F(TrackViewTest, DotIsEightByTenAroundTheKeyPixel) {
   }
 }
 
+TEST_F(TrackViewTest, KeysAtTheEndsOfTheTickRangeDrawAndHitAtTheirPixels) {
+  // Times and scrolls at the ends of the int range, where the visible range reaches past it
+  // and the pixel is the difference of two numbers near its ends.
+  struct Case {
+    TimeValue time;
+    float zoom;
+    int scroll;
+    int centre;
+  };
+  const Case cases[] = {
+      {0x7fffffff, 1.0f, 0x7fffffff - 100, 100},
+      {0x7fffffff, 1.0f, 0x7fffffff, 0},
+      {0x7fffff00, 0.5f, 0x3fffff80 - 50, 50},
+      {-0x7fffffff, 1.0f, INT32_MIN, 1},
+      // -536870911.75 + 0.5 rounds down to -536870912.
+      {-0x7fffffff, 0.25f, -0x20000000 - 8, 8},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.time << " at " << k.zoom << ", scroll " << k.scroll);
+    while (c.keys.Count() > 0) c.RemoveKeyRecordAt(0);
+    SetKeys({k.time});
+    gdi::ResetRecording();
+    dc = gdi::CreateRecordingContext();
+    EXPECT_EQ(Centres(Draw({0, 0, 200, 30}, k.zoom, k.scroll)), std::vector<int>{k.centre});
+    EXPECT_EQ(Hits({k.centre - 1, 0, k.centre + 1, 30}, k.zoom, k.scroll, 0), std::vector<int>{0});
+  }
+}
+
 TEST_F(TrackViewTest, SelectedKeysAreWhiteOnlyWithTheShowSelectedFlag) {
   SetKeys({0, 100, 200}, {1});
   struct Case {

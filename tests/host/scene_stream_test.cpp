@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "host/output_path.h"
 #include "host/scene_file.h"
 
 namespace {
@@ -126,8 +127,8 @@ class SceneFileTest : public ::testing::Test {
 TEST_F(SceneFileTest, AtomicWriteReplacesTheFileWhole) {
   const std::string path = (folder / "scene.xfs").string();
   std::string error;
-  ASSERT_TRUE(WriteFileAtomically(path, {1, 2, 3}, error)) << error;
-  ASSERT_TRUE(WriteFileAtomically(path, {4, 5}, error)) << error;
+  ASSERT_TRUE(WriteOutputPath(path, std::vector<uint8_t>{1, 2, 3}, error)) << error;
+  ASSERT_TRUE(WriteOutputPath(path, std::vector<uint8_t>{4, 5}, error)) << error;
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadWholeFile(path, bytes, error)) << error;
   EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 5}));
@@ -138,11 +139,12 @@ TEST_F(SceneFileTest, FailedWriteLeavesNothingAndSaysWhere) {
   const std::filesystem::path occupied = folder / "occupied";
   std::filesystem::create_directories(occupied / "inner");
   std::string error;
-  EXPECT_FALSE(WriteFileAtomically(occupied.string(), {1}, error));
+  EXPECT_FALSE(WriteOutputPath(occupied.string(), std::vector<uint8_t>{1}, error));
   EXPECT_NE(error.find(occupied.string()), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(occupied / "inner"));
   EXPECT_EQ(Entries(), 1);
-  EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "x.xfs").string(), {1}, error));
+  EXPECT_FALSE(
+      WriteOutputPath((folder / "missing" / "x.xfs").string(), std::vector<uint8_t>{1}, error));
   std::vector<uint8_t> bytes;
   EXPECT_FALSE(ReadWholeFile((folder / "absent.xfs").string(), bytes, error));
   EXPECT_FALSE(ReadWholeFile(folder.string(), bytes, error));

@@ -213,3 +213,16 @@ def test_exponents_must_be_numbers_or_a_flat_sequence(u):
 def test_mode_is_0_or_1(mode):
     with pytest.raises(ValueError, match="mode: expected 0 or 1"):
         xfcontrollers.pow(BATCH, 0.5, mode)
+
+
+def test_any_number_of_jobs_gives_the_same_bits():
+    batch = np.random.default_rng(11).normal(size=(37, 4, 3)).astype(np.float32)
+    alone = xfcontrollers.pow(batch, [0.5, -1.25, 3.0])
+    for jobs in (2, 5, 64, 0):
+        assert xfcontrollers.pow(batch, [0.5, -1.25, 3.0], jobs=jobs).tobytes() == alone.tobytes()
+    assert xfcontrollers.pow(batch[:1], 0.5, jobs=8).tobytes() == alone[:1, 0].tobytes()
+
+
+def test_jobs_is_0_or_more():
+    with pytest.raises(ValueError, match="jobs: expected 0"):
+        xfcontrollers.pow(BATCH, 0.5, jobs=-1)

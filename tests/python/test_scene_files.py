@@ -89,6 +89,12 @@ def test_a_flat_export_that_strays_warns(tmp_path):
     ({}, []),
     ({"range": (-2, 10), "frames": True, "view": "top", "size": (320, 200), "nodes": "box"},
      ["--range", "-2:10", "--frames", "--view", "top", "--size", "320x200", "--node", "box"]),
+    ({"strips": False}, ["--no-strips"]),
+    ({"graph": True}, ["--graph"]),
+    ({"graph": True, "channels": ["translation", "rotation"]},
+     ["--graph", "--channels", "translation,rotation"]),
+    ({"graph": True, "channels": "scale,shear", "range": (0, 5), "frames": True},
+     ["--graph", "--channels", "scale,shear", "--range", "0:5", "--frames"]),
 ])
 def test_render_draws_the_picture_xfhost_render_draws(tmp_path, options, arguments):
     scene = keyed_scene()
@@ -111,3 +117,14 @@ def test_render_refuses_bad_options(tmp_path):
         scene.render(tmp_path / "m.gif")
     with pytest.raises(OSError):
         scene.render(tmp_path / "none" / "m.png")
+    with pytest.raises(ValueError, match='channels: expected a comma-separated list .* got "rotate"'):
+        scene.render(tmp_path / "m.png", graph=True, channels="rotate")
+    with pytest.raises(ValueError, match='got "translation,scalar"'):
+        scene.render(tmp_path / "m.png", graph=True, channels=["translation", "scalar"])
+    with pytest.raises(TypeError, match=r"channels\[\.\.\.\]: expected a string"):
+        scene.render(tmp_path / "m.png", graph=True, channels=["translation", 3])
+    with pytest.raises(ValueError, match="channels: only with graph=True"):
+        scene.render(tmp_path / "m.png", channels="rotation")
+    with pytest.raises(ValueError, match="strips: the graph has no strips"):
+        scene.render(tmp_path / "m.png", graph=True, strips=False)
+    assert not list(tmp_path.iterdir())

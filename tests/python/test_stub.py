@@ -1,6 +1,7 @@
 """The stub file names what the module has, no more and no less."""
 
 import ast
+import tomllib
 
 import pytest
 
@@ -60,3 +61,7 @@ def test_the_version_is_the_projects_everywhere():
     assert xfcontrollers.__version__ == version
     assert run_xfhost("--version").stdout == f"xfhost {version}\n"
     assert addon_bl_info()["version"] == tuple(int(part) for part in version.split("."))
+    manifest = tomllib.loads(
+        (SOURCE_DIR / "blender" / "affine_controllers" / "blender_manifest.toml").read_text())
+    # The extensions platform wants three numbers: 0.1 is 0.1.0.
+    assert manifest["version"].split(".") == (version.split(".") + ["0", "0"])[:3]

@@ -219,6 +219,31 @@ TEST(XfhostBadSceneJson, SecondKeyOrNodeAtOneTimeOrNameIsRefused) {
   });
 }
 
+TEST(XfhostBadSceneJson, FieldGivenTwiceIsRefusedWithItsPath) {
+  // The good scene's text with one field given a second time, whatever the second value.
+  const struct {
+    const char* field;
+    const char* twice;
+    const char* path;
+  } cases[] = {
+      {"\"ticks_per_frame\":160", "\"ticks_per_frame\":160,\"ticks_per_frame\":160",
+       "ticks_per_frame"},
+      {"\"name\":\"box\"", "\"name\":\"box\",\"name\":\"crate\"", "nodes[0].name"},
+      {"\"before\":\"constant\"", "\"before\":\"constant\",\"before\":7",
+       "nodes[0].out_of_range.before"},
+      {"\"time\":320", "\"time\":320,\"time\":320", "nodes[0].keys[2].time"},
+      {"\"time\":320", "\"time\":320,\"matrix\":[]", "nodes[0].keys[2].matrix"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.twice);
+    std::string text = GoodScene().dump();
+    const size_t at = text.find(c.field);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.field).size(), c.twice);
+    ExpectSceneRefused(text, std::string(c.path) + ": ", "given twice");
+  }
+}
+
 TEST(XfhostBadSceneJson, TimeOutside32BitsIsRefusedWithItsPath) {
   ExpectEachRefused({
       {"2^31", [](json& s) { Key2(s)["time"] = int64_t(1) << 31; }, "nodes[0].keys[2].time",

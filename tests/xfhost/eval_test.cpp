@@ -509,6 +509,11 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
        "frame 13421773 is outside the frames of 32-bit ticks at 160 ticks per frame (-13421772 to "
        "13421772)"},
       {{"eval", scene, "--frames", "--range", "-13421773:0"}, "frame -13421773 is outside"},
+      {{"eval", scene, "--range", "0:500000"},
+       "more than 1000000 values (2 nodes at 500001 times): give a larger STEP or a shorter "
+       "--range, or --max-samples N for more"},
+      {{"eval", scene, "--range", "0:4", "--max-samples", "9"}, "more than 9 values"},
+      {{"eval", scene, "--max-samples", "0"}, "--max-samples"},
       {{"eval"}, "SCENE"},
       {{"eval", scene, "--unknown"}, "--unknown"},
   };
@@ -524,6 +529,9 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
   const XfhostRun edge = RunXfhost({"eval", scene, "--at", "2147483647", "--at", "-2147483648"});
   EXPECT_EQ(edge.status, 0) << edge.err;
   EXPECT_EQ(ParseEvalText(edge.out).size(), 4u) << edge.out;
+  const XfhostRun bound = RunXfhost({"eval", scene, "--range", "0:4", "--max-samples", "10"});
+  EXPECT_EQ(bound.status, 0) << bound.err;
+  EXPECT_EQ(ParseEvalText(bound.out).size(), 10u) << bound.out;
 }
 
 TEST(XfhostEval, RangeWithTrailingCharactersIsRejected) {
@@ -568,6 +576,25 @@ TEST(XfhostEval, AtAndRangeTogetherGiveTheirUnionInOrder) {
     std::vector<int64_t> times;
     for (const EvalRow& row : ParseEvalText(run.out)) times.push_back(row.time);
     EXPECT_EQ(times, c.times) << run.out;
+  }
+}
+
+// --kept-memory bounds what the controllers keep to evaluate fast, and changes no value.
+TEST(XfhostEval, AnyKeptMemoryBudgetGivesTheSameValues) {
+  ScratchDir dir;
+  const std::string scene = TwoNodeScene(dir);
+  const XfhostRun plain = RunXfhost({"eval", scene, "--range", "0:6000:7"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* budget : {"0", "4KiB", "1GiB"}) {
+    const XfhostRun bounded =
+        RunXfhost({"--kept-memory", budget, "eval", scene, "--range", "0:6000:7"});
+    ASSERT_EQ(bounded.status, 0) << bounded.err;
+    EXPECT_EQ(bounded.out, plain.out) << budget;
+  }
+  for (const char* budget : {"lots", "-1", "12 parsecs"}) {
+    const XfhostRun run = RunXfhost({"--kept-memory", budget, "info"});
+    EXPECT_EQ(run.status, 2) << budget;
+    EXPECT_NE(run.err.find("--kept-memory"), std::string::npos) << run.err;
   }
 }
 

@@ -175,11 +175,14 @@ TEST(XfhostOutputFiles, AWriteThatFailsGivesOneAnswerEverywhere) {
   XfhostIo full;
   full.output = "/dev/full";
   full.input = "1 0 0 0 1 0 0 0 1 0 0 0\n";
-  const std::vector<std::vector<std::string>> toOutput = {
-      {"eval", scene},
-      {"load", scene},
-      {"pow", "--exponent", "2"},
-      {"pow", "--exponent", "2", "--jobs", "2"}};
+  const std::vector<std::vector<std::string>> toOutput = {{"eval", scene},
+                                                          {"load", scene},
+                                                          {"pow", "--exponent", "2"},
+                                                          {"pow", "--exponent", "2", "--jobs", "2"},
+                                                          {"info"},
+                                                          {"--help"},
+                                                          {"eval", "--help"},
+                                                          {"--version"}};
   for (const auto& arguments : toOutput) {
     SCOPED_TRACE(arguments[0]);
     const XfhostRun run = RunXfhostWith(arguments, full);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,8 @@ XfhostRun RunXfhostWith(const std::vector<std::string>& arguments, const XfhostI
     if (in < 0 || to < 0 || ::dup2(in, 0) < 0 || ::dup2(to, 1) < 0 || ::dup2(::fileno(err), 2) < 0)
       ::_exit(126);
     if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) ::_exit(126);
+    const rlimit limit{io.addressSpace, io.addressSpace};
+    if (io.addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     ::execv(program.c_str(), argv.data());
     std::perror(program.c_str());
     ::_exit(127);

@@ -26,6 +26,8 @@ struct XfhostIo {
   std::string output;  // a file (an existing one, such as /dev/full) for standard output
   // Called again and again, with the program's process id, until the program exits.
   std::function<void(int pid)> whileRunning;
+  // The program's address space in bytes, as `ulimit -v` sets it; 0 for no limit.
+  uint64_t addressSpace = 0;
 };
 XfhostRun RunXfhostWith(const std::vector<std::string>& arguments, const XfhostIo& io,
                         const std::filesystem::path& workDir = {});

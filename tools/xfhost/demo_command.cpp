@@ -11,6 +11,7 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 
 namespace {
@@ -50,6 +51,7 @@ bool WriteText(const std::filesystem::path& path, const std::string& text, std::
 }
 
 int RunDemo(const DemoOptions& options) {
+  NowDoing("running the demo");
   auto module = OpenModule(options.modulePath, "demo");
   if (!module) return 2;
   std::error_code code;
@@ -131,5 +133,5 @@ void RegisterDemoCommand(CLI::App& app, int& status) {
   command->add_option("--out", options.out, "Folder for the files the demo writes")
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunDemo(options); });
+  command->callback([&status] { status = RunCommand("demo", [] { return RunDemo(options); }); });
 }

@@ -14,10 +14,16 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/not_finite.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
+
+// The whole output is made in memory before it is written: a million values are 100 to 250 MB
+// of text, more than anyone reads, and as many as `export` samples at most.
+constexpr int64_t kDefaultMaxValues = 1000000;
 
 struct EvalOptions {
   std::string scene;
@@ -29,6 +35,8 @@ struct EvalOptions {
   std::string format = "text";
   int jobs = 1;
   std::string output;
+  bool force = false;
+  int64_t maxValues = kDefaultMaxValues;
 };
 
 // The times to evaluate, in the unit the person asked for (ticks, or frames).
@@ -156,6 +164,7 @@ void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
 }
 
 int RunEval(const EvalOptions& options) {
+  if (RefusesOwnInput("eval", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
@@ -193,7 +202,16 @@ int RunEval(const EvalOptions& options) {
       return 2;
     }
   }
+  const uint64_t values = chosen.size() * times.Count();
+  if (values > uint64_t(options.maxValues)) {
+    std::fprintf(stderr,
+                 "xfhost eval: more than %lld values (%zu nodes at %llu times): give a larger "
+                 "STEP or a shorter --range, or --max-samples N for more\n",
+                 (long long)options.maxValues, chosen.size(), (unsigned long long)times.Count());
+    return 2;
+  }
 
+  NowDoing("evaluating");
   std::string out;
   if (options.format == "csv") {
     out = options.frames ? "node,frame" : "node,time";
@@ -230,6 +248,10 @@ int RunEval(const EvalOptions& options) {
     first = false;
   }
   if (options.format == "json") out += first ? "]\n" : "\n]\n";
+  if (options.output.empty())
+    NowDoing("writing standard output");
+  else
+    NowDoing("writing", &options.output);
   if (!WriteOutput(options.output.empty() ? "-" : options.output, out, error)) {
     std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -257,6 +279,12 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       ->capture_default_str();
   command->add_option("-o,--output", options.output,
                       "Write to this file (atomically) instead of standard output");
+  AddForceOption(*command, options.force);
+  command
+      ->add_option("--max-samples", options.maxValues,
+                   "The most values to make (nodes times times); more are refused")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   command
       ->add_option("--jobs", options.jobs,
                    "Threads to spread the nodes over (0: one per core); the output keeps the "
@@ -264,5 +292,5 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunEval(options); });
+  command->callback([&status] { status = RunCommand("eval", [] { return RunEval(options); }); });
 }

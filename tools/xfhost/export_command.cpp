@@ -9,7 +9,9 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct ExportOptions {
   bool strict = false;
   bool frames = false;
   bool shiftToZero = false;
+  bool force = false;
   int jobs = 1;
   std::string modulePath;
 };
@@ -94,12 +97,14 @@ int RunExport(const ExportOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
+  if (RefusesOwnInput("export", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
   std::string error;
   gltf_export::ExportSettings settings;
   if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
+  NowDoing("exporting");
   gltf_export::GltfDocument document;
   gltf_export::ExportSummary summary;
   gltf_export::ExportError failure;
@@ -114,6 +119,7 @@ int RunExport(const ExportOptions& options) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return 1;
   }
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -139,6 +145,7 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       ->required();
   command->add_option("-o,--output", options.output, "File to write: OUT.gltf or OUT.glb")
       ->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
                       "Times T0:T1 in ticks (frames with --frames), both included (default: first "
@@ -162,5 +169,6 @@ void RegisterExportCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunExport(options); });
+  command->callback(
+      [&status] { status = RunCommand("export", [] { return RunExport(options); }); });
 }

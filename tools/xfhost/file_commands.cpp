@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,7 +6,9 @@
 #include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -20,14 +20,6 @@ struct FileOptions {
   bool force = false;
 };
 
-// Whether both paths name one existing file (through links or other spellings).
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 int RunSave(const FileOptions& options) {
   SaveFormat format;
   std::string error;
@@ -35,13 +27,10 @@ int RunSave(const FileOptions& options) {
     std::fprintf(stderr, "xfhost save: %s\n", error.c_str());
     return 2;
   }
-  if (!options.force && SameFile(options.input, options.output)) {
-    std::fprintf(stderr, "xfhost save: %s is the same file as %s; give --force to replace it\n",
-                 options.output.c_str(), options.input.c_str());
-    return 2;
-  }
+  if (RefusesOwnInput("save", options.input, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("save", options.modulePath, options.input);
   if (!loaded) return 2;
+  NowDoing("writing", &options.output);
   std::vector<uint8_t> bytes;
   if (!SceneBytes(loaded->scene, options.output, format, bytes, error) ||
       !WriteOutput(options.output, bytes, error)) {
@@ -54,6 +43,7 @@ int RunSave(const FileOptions& options) {
 int RunLoad(const FileOptions& options) {
   const auto loaded = LoadSceneForCommand("load", options.modulePath, options.input);
   if (!loaded) return 2;
+  NowDoing("printing the scene");
   std::string error;
   if (!WriteOutput("-", SceneToJson(loaded->scene.Describe()), error)) {
     std::fprintf(stderr, "xfhost load: %s\n", error.c_str());
@@ -73,9 +63,9 @@ void RegisterSaveCommand(CLI::App& app, int& status) {
   command->add_option("SCENE", options.input, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("OUT", options.output, "File to write: OUT.xfs or OUT.json")->required();
-  command->add_flag("--force", options.force, "Replace SCENE itself when OUT is the same file");
+  AddForceOption(*command, options.force);
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunSave(options); });
+  command->callback([&status] { status = RunCommand("save", [] { return RunSave(options); }); });
 }
 
 void RegisterLoadCommand(CLI::App& app, int& status) {
@@ -88,5 +78,5 @@ void RegisterLoadCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"json"}))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunLoad(options); });
+  command->callback([&status] { status = RunCommand("load", [] { return RunLoad(options); }); });
 }

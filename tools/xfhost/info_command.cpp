@@ -4,6 +4,8 @@
 #include "host/module_loader.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
+#include "tools/xfhost/output_file.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ int RunInfo(const std::string& modulePath) {
     }
     PrintClass(*desc);
   }
+  if (!FinishStandardOutput(error)) {
+    std::fprintf(stderr, "xfhost info: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
   return 0;
 }
 
@@ -46,5 +52,5 @@ void RegisterInfoCommand(CLI::App& app, int& status) {
   auto* command = app.add_subcommand("info", "Load the module and list its classes");
   static std::string modulePath;
   AddModuleOption(*command, modulePath);
-  command->callback([&status] { status = RunInfo(modulePath); });
+  command->callback([&status] { status = RunCommand("info", [] { return RunInfo(modulePath); }); });
 }

@@ -4,6 +4,7 @@
 
 #include "scene/scene_io.h"
 #include "tools/xfhost/module_path.h"
+#include "tools/xfhost/out_of_memory.h"
 
 void AddModuleOption(CLI::App& command, std::string& modulePath) {
   modulePath = DefaultModulePath();
@@ -22,6 +23,8 @@ std::unique_ptr<CommandScene> LoadSceneForCommand(const char* command,
                                                   const std::string& path) {
   auto library = OpenModule(modulePath, command);
   if (!library) return nullptr;
+  static const std::string standardInput = kStandardInput;
+  NowDoing("loading", path == "-" ? &standardInput : &path);
   auto loaded = std::make_unique<CommandScene>(std::move(library));
   std::string error;
   if (!LoadScene(path, loaded->scene, error)) {

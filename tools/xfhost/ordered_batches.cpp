@@ -1,6 +1,7 @@
 #include "tools/xfhost/ordered_batches.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,7 +18,8 @@ struct Slice {
   int failedAt = -1;  // index in the batch of the first bad line, -1 for none
   std::string error;
   long long flagged = 0;
-  int firstFlagged = -1;  // index in the batch, -1 for none
+  int firstFlagged = -1;      // index in the batch, -1 for none
+  std::exception_ptr thrown;  // memory running out, say: for the caller once all are joined
 };
 
 struct Batch {
@@ -26,11 +28,7 @@ struct Batch {
   std::vector<Slice> slices;
 };
 
-void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
-  slice.output.clear();
-  slice.failedAt = -1;
-  slice.flagged = 0;
-  slice.firstFlagged = -1;
+void RunLines(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
   for (int i = slice.begin; i < slice.end; ++i) {
     int flagged = 0;
     if (!work(lines[i], slice.output, slice.error, flagged)) {
@@ -39,6 +37,19 @@ void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice
     }
     if (flagged > 0 && slice.firstFlagged < 0) slice.firstFlagged = i;
     slice.flagged += flagged;
+  }
+}
+
+void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
+  slice.output.clear();
+  slice.failedAt = -1;
+  slice.flagged = 0;
+  slice.firstFlagged = -1;
+  slice.thrown = nullptr;
+  try {
+    RunLines(lines, work, slice);
+  } catch (...) {
+    slice.thrown = std::current_exception();
   }
 }
 
@@ -54,12 +65,31 @@ void Read(std::istream& in, Batch& b) {
   }
 }
 
-std::vector<std::thread> Start(Batch& b, const LineWork& work) {
-  std::vector<std::thread> threads;
-  for (Slice& s : b.slices)
-    if (s.begin < s.end)
-      threads.emplace_back(RunSlice, std::cref(b.lines), std::cref(work), std::ref(s));
-  return threads;
+// A batch's threads, joined however the reading beside them ends.
+class BatchThreads {
+ public:
+  BatchThreads() = default;
+  ~BatchThreads() { Join(); }
+  BatchThreads(const BatchThreads&) = delete;
+  BatchThreads& operator=(const BatchThreads&) = delete;
+  // Not in a constructor: threads started before one that cannot be are joined too.
+  void Start(Batch& b, const LineWork& work) {
+    for (Slice& s : b.slices)
+      if (s.begin < s.end)
+        threads_.emplace_back(RunSlice, std::cref(b.lines), std::cref(work), std::ref(s));
+  }
+  void Join() {
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+void RethrowFromSlices(const Batch& b) {
+  for (const Slice& s : b.slices)
+    if (s.thrown) std::rethrow_exception(s.thrown);
 }
 
 // Writes the batch's output up to its first bad line; false at a bad line.
@@ -92,13 +122,15 @@ void RunOrderedBatches(std::istream& in, std::FILE* out, int jobs, const LineWor
   long long linesBefore = 0;
   Read(in, current);
   while (current.count > 0) {
-    std::vector<std::thread> threads = Start(current, work);
+    BatchThreads threads;
+    threads.Start(current, work);
     const bool more = current.count == static_cast<int>(current.lines.size());
     if (more)
       Read(in, next);
     else
       next.count = 0;
-    for (std::thread& t : threads) t.join();
+    threads.Join();
+    RethrowFromSlices(current);
     if (!Write(current, out, linesBefore, failure)) return;
     linesBefore += current.count;
     std::swap(current, next);

@@ -3,32 +3,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/scene_file.h"
-#include "tools/xfhost/held_signals.h"
+#include "host/output_path.h"
 
-namespace {
-
-bool WriteStandardOutput(const char* data, size_t size, std::string& error) {
+bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  if (path != "-") return WriteOutputPath(path, bytes, error);
   errno = 0;
-  if (std::fwrite(data, 1, size, stdout) != size) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
     error = std::string("standard output: cannot write: ") + std::strerror(errno);
     return false;
   }
   return FinishStandardOutput(error);
 }
 
-}  // namespace
-
-bool WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  if (path == "-")
-    return WriteStandardOutput(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
-  const HeldSignals held;
-  return WriteFileAtomically(path, bytes, error);
-}
-
-bool WriteOutput(const std::string& path, const std::string& bytes, std::string& error) {
-  if (path == "-") return WriteStandardOutput(bytes.data(), bytes.size(), error);
-  return WriteOutput(path, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+bool WriteOutput(const std::string& path, std::string_view text, std::string& error) {
+  return WriteOutput(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }
 
 bool FinishStandardOutput(std::string& error) {

@@ -21,6 +21,7 @@
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/ordered_batches.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/progress.h"
 
@@ -281,6 +282,7 @@ void RegisterPowCommand(CLI::App& app, int& status) {
     // lines several times faster.
     std::ios::sync_with_stdio(false);
     options->jobs = ThreadCount(options->jobs);
-    status = RunPowFrom(*options);
+    NowDoing("raising the matrices");
+    status = RunCommand("pow", [&options] { return RunPowFrom(*options); });
   });
 }

@@ -6,7 +6,9 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 
 namespace {
 
@@ -17,7 +19,11 @@ struct RenderCommandOptions {
   std::string size = "960x720";
   std::string view = "iso";
   std::string modulePath;
+  std::string channels;
+  const CLI::Option* channelsOption = nullptr;  // given even when empty, which is refused
   bool frames = false;
+  bool force = false;
+  bool noStrips = false;
   render::PictureSettings picture;
 };
 
@@ -74,18 +80,26 @@ int RunRender(RenderCommandOptions& options) {
                 std::to_string(render::kMaxPictureSide) + "x" +
                 std::to_string(render::kMaxPictureSide) + ", got \"" + options.size + "\"");
   render::ViewNamed(options.view, options.picture.view);  // the option takes only view names
+  if (RefusesOwnInput("render", options.scene, options.output, options.force)) return 2;
+  options.picture.strips = !options.noStrips;
+  std::string channelError;
+  if (options.channelsOption->count() > 0 &&
+      !render::ChannelSetsNamed(options.channels, options.picture.channels, channelError))
+    return Fail("--channels: " + channelError);
   const auto loaded = LoadSceneForCommand("render", options.modulePath, options.scene);
   if (!loaded) return 2;
   std::string error;
   if (!InTicks(options, loaded->scene.TicksPerFrame(), error) ||
       !render::PictureFormatOf(options.output, options.picture.format, error))
     return Fail(error);
+  NowDoing("drawing");
   std::vector<uint8_t> bytes;
   render::RenderError failure;
   if (!render::RenderPicture(loaded->scene, options.picture, bytes, failure))
     return Fail(failure.kind == render::RenderFailure::kCannotDraw
                     ? options.output + ": " + failure.message
                     : failure.message);
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, bytes, error)) {
     std::fprintf(stderr, "xfhost render: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -99,11 +113,12 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
   static RenderCommandOptions options;
   auto* command = app.add_subcommand(
       "render",
-      "Draw the motion: a cube with its axes along the path, keys emphasised, and "
-      "each node's track view strip");
+      "Draw the motion: a cube with its axes along the path, keys labelled with their "
+      "frames, and each node's track view strip; or, with --graph, its channels against time");
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Picture to write (.png or .svg)")->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.picture.nodes, "Only this node (may be repeated)");
   command->add_option("--range", options.range,
                       "Times T0:T1 in ticks, or frames with --frames (default: the key range)");
@@ -112,6 +127,17 @@ void RegisterRenderCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"iso", "top", "front", "side"}))
       ->capture_default_str();
   command->add_option("--size", options.size, "Picture size WxH in pixels")->capture_default_str();
+  auto* graph = command->add_flag("--graph", options.picture.graph,
+                                  "Draw the channels against time, one panel per node");
+  options.channelsOption =
+      command
+          ->add_option("--channels", options.channels,
+                       "With --graph: a comma-separated list among matrix (the twelve numbers), "
+                       "translation, rotation, scale and shear (default: matrix)")
+          ->needs(graph);
+  command->add_flag("--no-strips", options.noStrips, "Leave out the track view strips")
+      ->excludes(graph);
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunRender(options); });
+  command->callback(
+      [&status] { status = RunCommand("render", [] { return RunRender(options); }); });
 }
