@@ -122,6 +122,7 @@ TEST(XfhostView, TheFlatFormsDroppedShearIsNamedOnThePageAndSaid) {
 TEST(XfhostView, BadInputFailsWithStatus2AndLeavesNoPage) {
   ScratchDir dir;
   const std::string scene = TwoNodeScene(dir, "scene.json");
+  const std::string own = TwoNodeScene(dir, "own.html");  // scene JSON, whatever its name
   const std::string early =
       dir.Write("early.json", SceneJson({{"early",
                                           "Linear Transform",
@@ -138,6 +139,7 @@ TEST(XfhostView, BadInputFailsWithStatus2AndLeavesNoPage) {
       {{"view", early, "-o", dir / "page.html"}, "give --shift-to-zero"},
       {{"view", dir / "missing.json", "-o", dir / "page.html"}, "missing.json"},
       {{"view", scene, "-o", dir / "no/such/folder/page.html"}, "no/such/folder"},
+      {{"view", own, "-o", own}, "give --force to replace it"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -146,7 +148,8 @@ TEST(XfhostView, BadInputFailsWithStatus2AndLeavesNoPage) {
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"early.json", "scene.json"}));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"early.json", "own.html", "scene.json"}));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(own))["nodes"].size(), 2u);  // still the scene
 }
 
 }  // namespace

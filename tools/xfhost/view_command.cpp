@@ -9,7 +9,9 @@
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
 #include "tools/xfhost/module_session.h"
+#include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/own_input.h"
 #include "viewer/scene_page.h"
 
 namespace {
@@ -21,6 +23,7 @@ struct ViewOptions {
   std::string up = "z";
   bool flat = false;
   bool shiftToZero = false;
+  bool force = false;
   int jobs = 1;
   std::string modulePath;
 };
@@ -71,9 +74,11 @@ int RunView(const ViewOptions& options) {
   const std::string extension = LowerExtension(options.output);
   if (extension != ".html" && extension != ".htm")
     return Fail(options.output + ": expected a file name ending in .html");
+  if (RefusesOwnInput("view", options.scene, options.output, options.force)) return 2;
   const auto loaded = LoadSceneForCommand("view", options.modulePath, options.scene);
   if (!loaded) return 2;
   const gltf_export::ExportSettings settings = ToSettings(options);
+  NowDoing("making the page");
   viewer::ScenePage page;
   viewer::ViewError failure;
   if (!viewer::BuildScenePage(loaded->scene, settings, settings.animation, options.output, page,
@@ -87,6 +92,7 @@ int RunView(const ViewOptions& options) {
   for (const std::string& note : page.notes)
     std::fprintf(stderr, "xfhost view: note: %s\n", note.c_str());
   std::string error;
+  NowDoing("writing", &options.output);
   if (!WriteOutput(options.output, page.html, error)) {
     std::fprintf(stderr, "xfhost view: %s\n", error.c_str());
     return kWriteFailureStatus;
@@ -109,6 +115,7 @@ void RegisterViewCommand(CLI::App& app, int& status) {
   command->add_option("SCENE", options.scene, "Scene JSON file or scene file; - for standard input")
       ->required();
   command->add_option("-o,--output", options.output, "Page to write: OUT.html")->required();
+  AddForceOption(*command, options.force);
   command->add_option("--node", options.nodes, "Only this node (may be repeated)");
   command->add_flag("--shift-to-zero", options.shiftToZero,
                     "Start the animation at glTF time 0 when the keys start before tick 0");
@@ -121,5 +128,5 @@ void RegisterViewCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);
-  command->callback([&status] { status = RunView(options); });
+  command->callback([&status] { status = RunCommand("view", [] { return RunView(options); }); });
 }
