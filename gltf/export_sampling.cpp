@@ -116,6 +116,17 @@ std::string ShapeName(const std::string& node, std::set<std::string>& taken,
   return name;
 }
 
+// The ticks of the node's keys from the first sample to the last, each of them sampled.
+std::vector<int64_t> KeyTicksSampled(const LiveScene::Node& node,
+                                     const std::vector<int64_t>& times) {
+  std::vector<int64_t> ticks;
+  for (int k = 0; k < node.controller->KeyCount(); ++k) {
+    const int64_t t = node.controller->KeyTimeAt(k);
+    if (t >= times.front() && t <= times.back()) ticks.push_back(t);
+  }
+  return ticks;
+}
+
 }  // namespace
 
 bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
@@ -126,14 +137,15 @@ bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
   std::set<std::string> taken;
   for (const LiveScene::Node* node : nodes) taken.insert(node->name);
   for (const LiveScene::Node* node : nodes) {
-    document.nodes.push_back({node->name, -1, flat, {}, {}, {}});
+    document.nodes.push_back({node->name, -1, flat, {}, {}, {}, KeyTicksSampled(*node, times)});
     if (!flat)
       document.nodes.push_back({ShapeName(node->name, taken, document.notes),
                                 int(document.nodes.size() - 1),
                                 true,
                                 {},
                                 {},
-                                {}});
+                                {},
+                                std::nullopt});
   }
   // Each node on one thread, with its own error and strays, gathered in the nodes' order so
   // that any number of threads reports what one thread would.

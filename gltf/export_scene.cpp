@@ -83,6 +83,7 @@ bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDoc
     return false;
   }
   document.ticksPerFrame = scene.TicksPerFrame();
+  document.timeZeroTick = summary.shift;
   document.animation = settings.animation;
   if (!SampleNodes(nodes, times, settings.up, settings.flat, document, summary.strays,
                    error.message, settings.jobs))

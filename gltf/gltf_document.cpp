@@ -103,6 +103,15 @@ std::vector<double> FirstOf(const std::vector<float>& channel, size_t components
   return {channel.begin(), channel.begin() + long(components)};
 }
 
+// glTF keeps sampled values only; the keys among them are for viewers to mark.
+tinygltf::Value KeyTicksExtras(const std::vector<int64_t>& ticks) {
+  tinygltf::Value::Array values;
+  for (const int64_t tick : ticks) values.emplace_back(int(tick));  // 32-bit ticks
+  tinygltf::Value::Object extras;
+  extras["key_ticks"] = tinygltf::Value(values);
+  return tinygltf::Value(extras);
+}
+
 void AddChannel(tinygltf::Animation& animation, BufferWriter& buffer, int times, int node,
                 const char* path, const std::vector<float>& values, int components) {
   tinygltf::AnimationSampler sampler;
@@ -131,6 +140,8 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
   tinygltf::Value::Object rate;
   rate["ticks_per_frame"] = tinygltf::Value(document.ticksPerFrame);
   rate["frames_per_second"] = tinygltf::Value(4800.0 / document.ticksPerFrame);
+  // With the key ticks of the nodes, the tick a glTF time stands for.
+  rate["time_zero_tick"] = tinygltf::Value(int(document.timeZeroTick));
   scene.extras = tinygltf::Value(rate);
   for (size_t i = 0; i < document.nodes.size(); ++i) {
     const GltfNode& in = document.nodes[i];
@@ -141,6 +152,9 @@ tinygltf::Model BuildModel(const GltfDocument& document) {
     if (!in.translations.empty()) node.translation = FirstOf(in.translations, 3);
     if (!in.rotations.empty()) node.rotation = FirstOf(in.rotations, 4);
     if (!in.scales.empty()) node.scale = FirstOf(in.scales, 3);
+    // The glTF library writes an empty list as null, so a node whose keys the samples do not
+    // reach has no key_ticks.
+    if (in.keyTicks && !in.keyTicks->empty()) node.extras = KeyTicksExtras(*in.keyTicks);
     model.nodes.push_back(node);
     if (in.parent < 0)
       scene.nodes.push_back(int(i));

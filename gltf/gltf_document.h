@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct GltfNode {
   std::vector<float> translations;  // 3 per sample
   std::vector<float> rotations;     // 4 per sample: x, y, z, w
   std::vector<float> scales;        // 3 per sample
+  // On the glTF node that stands for a scene node: the ticks of its keys that the samples
+  // reach, in its extras, so that a viewer can mark them.
+  std::optional<std::vector<int64_t>> keyTicks;
 };
 
 // One scene and one animation, LINEAR throughout; every node that has a mesh shows the cube.
@@ -26,6 +30,7 @@ struct GltfDocument {
   std::vector<GltfNode> nodes;  // parents before their children
   UpAxis up = UpAxis::kZ;
   int ticksPerFrame = 160;         // with 4800 ticks a second, the frame rate in the scene's extras
+  int64_t timeZeroTick = 0;        // the tick at glTF time 0, in the scene's extras too
   std::vector<std::string> notes;  // what the export changed, for the person who asked for it
 };
 

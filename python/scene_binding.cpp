@@ -370,4 +370,5 @@ Add a node with a new controller of class `controller` and return it.
 controller: "Linear Transform" or "Smooth Transform". Raises ValueError for an
 empty or taken name and for a class the module does not have.)");
   BindSceneFiles(scene);
+  BindSceneView(scene);
 }

@@ -65,3 +65,5 @@ void BindNode(py::module_& module);
 void BindScene(py::module_& module);
 // Scene.export_gltf and Scene.render.
 void BindSceneFiles(py::class_<SceneState, std::shared_ptr<SceneState>>& scene);
+// Scene.view.
+void BindSceneView(py::class_<SceneState, std::shared_ptr<SceneState>>& scene);

@@ -100,6 +100,10 @@ class Scene:
                graph: bool = False, channels: Union[str, Sequence[str], None] = None) -> None:
         """Draw the motion to a .png or .svg picture, as `xfhost render` does; with graph,
         the channels ("matrix", "translation", "rotation", "scale", "shear") against time."""
+    def view(self, path: _Path, nodes: Union[str, Sequence[str], None] = None,
+             shift_to_zero: bool = False, up: str = "z", flat: bool = False,
+             jobs: int = 0) -> None:
+        """Write the motion as one HTML file that plays it offline, as `xfhost view` does."""
     def evaluate(self, times: _Ticks, jobs: int = 0) -> npt.NDArray[np.float32]:
         """(nodes, T, 4, 3): every node at every tick, the nodes spread over threads."""
 

@@ -307,6 +307,48 @@ TEST(ExportScene, TheFrameRateIsInTheScenesExtras) {
   }
 }
 
+// The ticks of the keys in a node's extras, or {-1} when it has none.
+std::vector<int64_t> KeyTicksOf(const tinygltf::Node& node) {
+  if (!node.extras.IsObject() || !node.extras.Has("key_ticks")) return {-1};
+  std::vector<int64_t> ticks;
+  const tinygltf::Value& list = node.extras.Get("key_ticks");
+  for (size_t i = 0; i < list.ArrayLen(); ++i) ticks.push_back(list.Get(int(i)).GetNumberAsInt());
+  return ticks;
+}
+
+struct KeyTicksCase {
+  const char* scene;
+  const char* options;
+  std::vector<std::vector<int64_t>> ticks;  // of every glTF node, in the file's order
+  int timeZeroTick;
+};
+
+TEST(ExportScene, EachNodesKeysThatTheSamplesReachAreInItsExtras) {
+  const char* early = R"({"nodes": [{"name": "early", "controller": "Smooth Transform",
+    "keys": [{"time": -480, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]},
+             {"time": 640, "matrix": [[2, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 3]]}]}]})";
+  const std::vector<int64_t> none = {-1};  // shape nodes, and nodes with no key sampled
+  const KeyTicksCase cases[] = {
+      {kShearScene, "", {{0, 1000, 1920, 2880}, none, {0, 2880}, none}, 0},
+      {kShearScene, "--flat", {{0, 1000, 1920, 2880}, {0, 2880}}, 0},
+      {kShearScene, "--range 100:2000", {{1000, 1920}, none, none, none}, 0},
+      {kShearScene, "--node turn", {{0, 2880}, none}, 0},
+      {early, "--shift-to-zero", {{-480, 640}, none}, -480},
+  };
+  for (const KeyTicksCase& c : cases) {
+    const std::string file = TempPath("keys.gltf");
+    const XfhostRun run =
+        RunXfhost("export '" + WriteScene(c.scene) + "' -o '" + file + "' " + c.options);
+    ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+    const tinygltf::Model model = LoadGltf(file);
+    std::vector<std::vector<int64_t>> ticks;
+    for (const tinygltf::Node& node : model.nodes) ticks.push_back(KeyTicksOf(node));
+    EXPECT_EQ(ticks, c.ticks) << c.options;
+    EXPECT_EQ(model.scenes.at(0).extras.Get("time_zero_tick").GetNumberAsInt(), c.timeZeroTick)
+        << c.options;
+  }
+}
+
 TEST(ExportFlat, WarnsOnceNamingTheNodeThatStrays) {
   const std::string scene = WriteScene(kShearScene);
   const std::string file = TempPath("flat.glb");

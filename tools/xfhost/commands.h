@@ -12,3 +12,4 @@ void RegisterLoadCommand(CLI::App& app, int& status);
 void RegisterDemoCommand(CLI::App& app, int& status);
 void RegisterRenderCommand(CLI::App& app, int& status);
 void RegisterExportCommand(CLI::App& app, int& status);
+void RegisterViewCommand(CLI::App& app, int& status);

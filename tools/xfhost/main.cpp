@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   RegisterDemoCommand(app, status);
   RegisterRenderCommand(app, status);
   RegisterExportCommand(app, status);
+  RegisterViewCommand(app, status);
   if (IsUnknownCommand(app, argc, argv)) return 2;
   try {
     app.parse(argc, argv);
