@@ -6,7 +6,7 @@ import math
 import bpy
 from bpy.props import FloatVectorProperty, IntProperty
 
-from . import bake, controllers, live, properties, rig, timing
+from . import bake, controllers, editor_keys, live, properties, rig, timing
 
 FLOAT_MAX = 3.4028234663852886e38
 
@@ -111,6 +111,7 @@ class AFFINE_OT_add_key(_ObjectOperator, bpy.types.Operator):
             rig.ensure(obj)
             local = rig.parent_frame(obj, depsgraph).inverted_safe() @ world
             set_key(obj.affine, tick, rig.blender_to_host(local))
+        live.sync_editor_keys(context.scene)
         live.pose_scene(context.scene)
         return {'FINISHED'}
 
@@ -131,6 +132,7 @@ class AFFINE_OT_remove_key(_ObjectOperator, bpy.types.Operator):
         settings.keys.remove(index)
         settings.active_key = min(index, len(settings.keys) - 1)
         properties.changed(settings)
+        live.sync_editor_keys(context.scene)
         live.pose_scene(context.scene)
         return {'FINISHED'}
 
@@ -192,6 +194,7 @@ class AFFINE_OT_remove_controller(_ObjectOperator, bpy.types.Operator):
             self.report({'ERROR'}, f'Remove Controller: "{obj.name}" has no affine controller')
             return {'CANCELLED'}
         bake.clear(obj)
+        editor_keys.remove(obj)
         rig.remove(obj)
         settings.keys.clear()
         properties.changed(settings)
