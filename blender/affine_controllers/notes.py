@@ -47,8 +47,14 @@ def on_save_or_render(*_args):
                   f"{UNBAKED_HINT}")
 
 
+@persistent
+def on_load(_path):
+    _noted_scenes.clear()  # a new file's scenes may sit where the old ones were
+
+
 _HANDLERS = ((bpy.app.handlers.save_pre, on_save_or_render),
-             (bpy.app.handlers.render_pre, on_save_or_render))
+             (bpy.app.handlers.render_pre, on_save_or_render),
+             (bpy.app.handlers.load_post, on_load))
 
 
 def register():
