@@ -16,10 +16,10 @@ bl_info = {
 
 from . import native  # noqa: E402  (first: fails early and clearly without the extension)
 from . import bake, live, operators, panel, playback, properties, retiming  # noqa: E402
-from . import gltf_files, notes, scene_files  # noqa: E402
+from . import gltf_files, motion_panel, notes, scene_files  # noqa: E402
 
-_MODULES = (properties, playback, retiming, operators, bake, panel, scene_files, gltf_files,
-            live, notes)
+_MODULES = (properties, playback, retiming, operators, bake, panel, motion_panel, scene_files,
+            gltf_files, live, notes)
 
 
 def register():

@@ -156,6 +156,11 @@ class AFFINE_OT_edit_key(_ObjectOperator, bpy.types.Operator):
         return context.window_manager.invoke_props_dialog(self, width=420)
 
     def draw(self, _context):
+        hint = self.layout.column(align=True)
+        hint.label(text="Each row is where an axis goes: row X is matrix_world's first column",
+                   icon='INFO')
+        hint.label(text="(the transpose of what matrix_world prints), Translation its last",
+                   icon='BLANK1')
         for r, label in enumerate(("X axis", "Y axis", "Z axis", "Translation")):
             row = self.layout.row(align=True)
             row.label(text=label)
