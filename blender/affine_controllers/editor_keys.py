@@ -25,6 +25,10 @@ OURS = "affine_keys"  # a custom property on the actions made here to hold the k
 _CONSTANT = 0  # the index of 'CONSTANT' among the keyframe interpolation types
 
 
+class Refusal(str):
+    """A note of an editor's change that was undone, for the console."""
+
+
 def _action(obj):
     data = obj.animation_data
     return data.action if data else None
@@ -279,7 +283,21 @@ def sync(obj, scene):
         write(obj, scene)  # another action now (a bake, a cleared bake, a copy's)
         return None
     frames, values = _points(curve)
+    if settings.baked:
+        return _keep_baked(obj, scene, frames, values)
     return read(obj, scene, frames, values)
+
+
+def _keep_baked(obj, scene, frames, values):
+    """A baked object's keys stay as they are until the bake is cleared (as Add Key refuses
+    them): keyframes moved or deleted go back to the keys."""
+    keys = {key.ident: key for key in obj.affine.keys}
+    matched, renamed = _match(keys, _ticks(scene, keys, frames, values), values)
+    if _plan(keys, matched) is None and not renamed:
+        return None
+    write(obj, scene)
+    return Refusal(f'"{obj.name}" is baked: its keys stay where they are in the editors; '
+                   "clear the bake first")
 
 
 def remove(obj):

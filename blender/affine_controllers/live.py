@@ -41,9 +41,10 @@ def repair_rigs(scene):
     done = rig_repair.repair_all(objects)
     retimed = retiming.retime(scene, objects)
     done += [retimed] if retimed else []
-    for note in done:
+    edited = sync_editor_keys(scene)
+    for note in done + [note for note in edited if isinstance(note, editor_keys.Refusal)]:
         print(f"Affine Transform Controllers: {note}")
-    return done + sync_editor_keys(scene)  # an editor's change is seen there, not printed
+    return done + edited  # an editor's change is seen there, not printed
 
 
 _syncing = False  # the editors' keyframes being brought in step: not a change to follow

@@ -79,8 +79,13 @@ def dope_sheet(call):
 
 
 def select_points(obj, frames):
-    for point in curve(obj).keyframe_points:
-        point.select_control_point = point.co[0] in frames
+    """Those of the keys' keyframes, and no other keyframe (a bake's)."""
+    for action in bpy.data.actions:
+        for other in action.fcurves:
+            for point in other.keyframe_points:
+                chosen = other == curve(obj) and point.co[0] in frames
+                point.select_control_point = chosen
+                point.select_left_handle = point.select_right_handle = chosen
 
 
 def move_point(obj, frame, to):
@@ -131,7 +136,17 @@ EDITS = [
     ("deleted", lambda obj: delete(obj, [6]), {6: None}),
     ("duplicated", lambda obj: duplicate(obj, 6, 2), {6: [6, 8]}),
     ("all deleted", lambda obj: delete(obj, [0, 6, 12]), {0: None, 6: None, 12: None}),
+    ("grabbed on a baked object", lambda obj: baked_then(obj, lambda: grab(obj, 6, 3)), {}),
+    ("deleted on a baked object", lambda obj: baked_then(obj, lambda: delete(obj, [6])), {}),
 ]
+
+
+def baked_then(obj, edit):
+    """Bake, then `edit`: a baked object's keys stay until the bake is cleared."""
+    bpy.ops.affine.bake()
+    bpy.context.view_layer.update()
+    edit()
+
 
 
 def expected_motion(out, label, obj, keys):
@@ -148,9 +163,10 @@ def expected_motion(out, label, obj, keys):
 
 
 def motion_failures(label, obj, table):
+    """At every frame and half frame; a bake, which is linear between frames, at frames."""
     scene, worst, failures = bpy.context.scene, 0.0, []
     for f in FRAMES:
-        for sub in (0.0, 0.5):
+        for sub in (0.0,) if obj.affine.baked else (0.0, 0.5):
             scene.frame_set(f, subframe=sub)
             off = checks.share_off(checks.world(obj), table[round((f + sub) * TPF)])
             worst = max(worst, off)
