@@ -131,6 +131,8 @@ def read(obj, scene, frames, values):
     None. Points that name no key are left alone."""
     settings = obj.affine
     keys = {key.ident: key for key in settings.keys}
+    if _in_step(scene, keys, frames, values):
+        return None
     ticks = _ticks(scene, keys, frames, values)
     matched, renamed = _match(keys, ticks, values)
     plan = _plan(keys, matched)
@@ -162,14 +164,27 @@ def read(obj, scene, frames, values):
     return f'"{obj.name}": keys ' + ", ".join(p for p in parts if p) + " in an editor"
 
 
+def _in_step(scene, keys, frames, values):
+    """Whether the points are the keys' keyframes exactly (the common case, checked at
+    once)."""
+    if len(frames) != len(keys):
+        return False
+    idents = np.array(list(keys), dtype=np.float32)
+    want = _frames32(scene, [key.time for key in keys.values()])
+    order, got = np.argsort(idents), np.argsort(values)
+    return bool(np.array_equal(idents[order], values[got])
+                and np.array_equal(want[order], frames[got]))
+
+
 def _ticks(scene, keys, frames, values):
     """The tick of each point (None where it has none). A point still on the frame of the key
     its value names (as float32 holds that frame) keeps the key's tick exactly."""
+    on_frame = dict(zip(keys, _frames32(scene, [key.time for key in keys.values()])))
     ticks = []
     for frame, value in zip(frames, values):
-        key = keys.get(int(value)) if np.isfinite(value) and value == int(value) else None
-        if key is not None and frame == _frames32(scene, [key.time])[0]:
-            ticks.append(key.time)
+        ident = int(value) if np.isfinite(value) and value == int(value) else None
+        if ident in keys and frame == on_frame[ident]:
+            ticks.append(keys[ident].time)
             continue
         try:
             ticks.append(timing.frame_to_tick(scene, float(frame)) if np.isfinite(frame)
@@ -292,6 +307,8 @@ def _keep_baked(obj, scene, frames, values):
     """A baked object's keys stay as they are until the bake is cleared (as Add Key refuses
     them): keyframes moved or deleted go back to the keys."""
     keys = {key.ident: key for key in obj.affine.keys}
+    if _in_step(scene, keys, frames, values):
+        return None
     matched, renamed = _match(keys, _ticks(scene, keys, frames, values), values)
     if _plan(keys, matched) is None and not renamed:
         return None

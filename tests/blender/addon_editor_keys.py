@@ -214,7 +214,8 @@ def edit_failures(out):
 
 
 def shown_failures():
-    """Keyframes on the key frames, jump to key stopping at each, a copy's own."""
+    """Keyframes on the key frames, jump to key stopping at each, a copy's own, and none left
+    after Remove Controller."""
     obj = keyed_cube("shown")
     failures = []
     if [f for f, _ in points(obj)] != list(POSES):
@@ -235,6 +236,11 @@ def shown_failures():
         failures.append(f"a copy's keyframe moved: the original's keys at "
                         f"{[f for f, _ in keys_of(obj)]}, the copy's {[f for f, _ in keys_of(copy)]}")
     print(f"  keyframes at {[f for f, _ in points(obj)]}, jump to key stops at {stops}")
+    action = obj.animation_data.action.name
+    select(obj)
+    bpy.ops.affine.remove_controller()
+    if curve(obj) is not None or "affine_keys" in obj.keys() or action in bpy.data.actions:
+        failures.append(f"Remove Controller left the keys' keyframes (action {action})")
     return failures
 
 
