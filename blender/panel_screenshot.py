@@ -32,12 +32,20 @@ def setup():
             area.spaces.active.region_3d.view_distance = 7
 
 
-def click_tab():
-    """A click on the sidebar's "Affine" tab, where it is in a 1600x900 window."""
+def hover_tab():
+    """Escape from the splash that a Blender without preferences opens (it would take the
+    click), then the pointer onto the sidebar's "Affine" tab, where it is in a 1600x900
+    window."""
     window = bpy.context.window_manager.windows[0]
-    for event, value in (('MOUSEMOVE', 'NOTHING'), ('LEFTMOUSE', 'PRESS'),
-                         ('LEFTMOUSE', 'RELEASE')):
-        window.event_simulate(type=event, value=value, x=1307, y=656)
+    for value in ('PRESS', 'RELEASE'):
+        window.event_simulate(type='ESC', value=value)
+    window.event_simulate(type='MOUSEMOVE', value='NOTHING', x=1307, y=656)
+
+
+def click_tab():
+    window = bpy.context.window_manager.windows[0]
+    for value in ('PRESS', 'RELEASE'):
+        window.event_simulate(type='LEFTMOUSE', value=value, x=1307, y=656)
 
 
 def shoot():
@@ -47,5 +55,6 @@ def shoot():
 
 addon_utils.enable("affine_controllers", default_set=False, handle_error=None)
 bpy.app.timers.register(setup, first_interval=1.0)
-bpy.app.timers.register(click_tab, first_interval=2.5)
-bpy.app.timers.register(shoot, first_interval=4.0)
+bpy.app.timers.register(hover_tab, first_interval=3.0)
+bpy.app.timers.register(click_tab, first_interval=3.5)
+bpy.app.timers.register(shoot, first_interval=5.0)

@@ -7,7 +7,8 @@ bl_info = {
     "author": "Affine Transform Controllers developers",
     "version": (0, 1),  # CMake's project() version; tests/python/test_stub.py checks it
     "blender": (3, 4, 0),
-    "location": "View3D > Sidebar > Affine; File > Import/Export > Affine transform scene",
+    "location": "View3D > Sidebar > Affine; File > Import/Export > Affine transform scene, "
+                "Affine transform glTF",
     "description": "Matrix keys through the Linear and Smooth Transform controllers, "
                    "exact with shear and mirrors",
     "category": "Animation",
@@ -15,10 +16,10 @@ bl_info = {
 
 from . import native  # noqa: E402  (first: fails early and clearly without the extension)
 from . import bake, live, operators, panel, playback, properties, retiming  # noqa: E402
-from . import notes, scene_files  # noqa: E402
+from . import gltf_files, motion_panel, notes, scene_files  # noqa: E402
 
-_MODULES = (properties, playback, retiming, operators, bake, panel, scene_files, live,
-            notes)
+_MODULES = (properties, playback, retiming, operators, bake, panel, motion_panel, scene_files,
+            gltf_files, live, notes)
 
 
 def register():

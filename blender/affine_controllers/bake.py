@@ -6,7 +6,7 @@ interpolation, quaternion signs continuous."""
 import bpy
 import numpy as np
 
-from . import controllers, live, native, rig, timing
+from . import controllers, editor_keys, live, native, rig, timing
 
 BAKE_MARK = "affine_bake"  # a custom property on the actions the bake made
 _LINEAR = 1  # the index of 'LINEAR' among the keyframe interpolation types
@@ -30,11 +30,17 @@ def _is_bake(action):
 
 
 def foreign_action(obj):
-    """The name of an action on the object or its empty that the bake did not make, if any."""
+    """What an action on the object or its empty that the bake did not make animates, if
+    anything besides the keys' own keyframes (editor_keys)."""
     for target in (obj, obj.affine.empty):
         data = target.animation_data if target else None
-        if data and data.action and not _is_bake(data.action):
-            return f'"{target.name}" has an action of its own, "{data.action.name}"'
+        action = data.action if data else None
+        if action is None or _is_bake(action):
+            continue
+        paths = sorted({c.data_path for c in action.fcurves if not editor_keys.is_keys_curve(c)})
+        if paths:
+            return (f'"{target.name}" has keyframes of its own ({", ".join(paths)}) in action '
+                    f'"{action.name}"')
     return None
 
 

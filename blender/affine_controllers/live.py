@@ -6,16 +6,17 @@ live on is posed at once."""
 import bpy
 from bpy.app.handlers import persistent
 
-from . import controllers, playback, retiming, rig, rig_repair, timing
+from . import controllers, editor_keys, playback, retiming, rig, rig_repair, timing
 
 
-def keyed_objects(scene):
-    """The keyed objects of `scene`, with those reached through collection instances."""
+def keyed_objects(scene, want=lambda obj: obj.affine.keyed()):
+    """The keyed objects of `scene` (or those that pass `want`), with those reached through
+    collection instances."""
     found, seen = {}, set()
 
     def visit(objects):
         for obj in objects:
-            if obj.affine.keyed():
+            if want(obj):
                 found.setdefault(obj.as_pointer(), obj)
             collection = obj.instance_collection if obj.instance_type == 'COLLECTION' else None
             if collection is not None and collection.as_pointer() not in seen:
@@ -33,15 +34,35 @@ LINKED_HINT = "bake it in its own file, or make a library override"
 
 
 def repair_rigs(scene):
-    """Make the rigs of the scene's keyed objects whole again (rig_repair) and their keys
-    follow a new frame rate (retiming), saying so."""
+    """Make the rigs of the scene's keyed objects whole again (rig_repair), their keys
+    follow a new frame rate (retiming) and the keyframes in the editors (editor_keys),
+    saying so."""
     objects = [obj for obj in keyed_objects(scene) if not rig.read_only(obj)]
     done = rig_repair.repair_all(objects)
     retimed = retiming.retime(scene, objects)
     done += [retimed] if retimed else []
-    for note in done:
+    edited = sync_editor_keys(scene)
+    for note in done + [note for note in edited if isinstance(note, editor_keys.Refusal)]:
         print(f"Affine Transform Controllers: {note}")
-    return done
+    return done + edited  # an editor's change is seen there, not printed
+
+
+_syncing = False  # the editors' keyframes being brought in step: not a change to follow
+
+
+def sync_editor_keys(scene):
+    """Keys and their keyframes in step for every rigged object (one whose last key went
+    has keyframes to take away); what an editor changed."""
+    global _syncing
+    if _syncing or bpy.app.is_job_running('RENDER'):
+        return []
+    _syncing = True
+    try:
+        rigged = keyed_objects(scene, lambda obj: obj.affine.rigged)
+        notes = [editor_keys.sync(obj, scene) for obj in rigged if not rig.read_only(obj)]
+    finally:
+        _syncing = False
+    return [note for note in notes if note]
 
 
 def pose_scene(scene):

@@ -18,8 +18,8 @@ def object_notes(obj, scene):
     notes = []
     problem = bake.foreign_action(obj)
     if problem:
-        notes.append((f"{problem}, which overrides the controller: remove it, or Bake",
-                      'ERROR'))
+        notes.append((f"{problem}, and that action overrides the controller: delete those "
+                      "keyframes (Bake refuses while they are there)", 'ERROR'))
     if rig.read_only(obj) and not obj.affine.baked:
         notes.append((f"Linked, so it cannot be posed here: {live.LINKED_HINT}", 'LIBRARY_DATA_DIRECT'))
     if obj.name in playback.player(scene).not_finite:
@@ -47,8 +47,14 @@ def on_save_or_render(*_args):
                   f"{UNBAKED_HINT}")
 
 
+@persistent
+def on_load(_path):
+    _noted_scenes.clear()  # a new file's scenes may sit where the old ones were
+
+
 _HANDLERS = ((bpy.app.handlers.save_pre, on_save_or_render),
-             (bpy.app.handlers.render_pre, on_save_or_render))
+             (bpy.app.handlers.render_pre, on_save_or_render),
+             (bpy.app.handlers.load_post, on_load))
 
 
 def register():

@@ -6,7 +6,7 @@ import math
 import bpy
 from bpy.props import FloatVectorProperty, IntProperty
 
-from . import bake, controllers, live, properties, rig, timing
+from . import bake, controllers, editor_keys, live, properties, rig, timing
 
 FLOAT_MAX = 3.4028234663852886e38
 
@@ -111,6 +111,7 @@ class AFFINE_OT_add_key(_ObjectOperator, bpy.types.Operator):
             rig.ensure(obj)
             local = rig.parent_frame(obj, depsgraph).inverted_safe() @ world
             set_key(obj.affine, tick, rig.blender_to_host(local))
+        live.sync_editor_keys(context.scene)
         live.pose_scene(context.scene)
         return {'FINISHED'}
 
@@ -131,6 +132,7 @@ class AFFINE_OT_remove_key(_ObjectOperator, bpy.types.Operator):
         settings.keys.remove(index)
         settings.active_key = min(index, len(settings.keys) - 1)
         properties.changed(settings)
+        live.sync_editor_keys(context.scene)
         live.pose_scene(context.scene)
         return {'FINISHED'}
 
@@ -154,6 +156,11 @@ class AFFINE_OT_edit_key(_ObjectOperator, bpy.types.Operator):
         return context.window_manager.invoke_props_dialog(self, width=420)
 
     def draw(self, _context):
+        hint = self.layout.column(align=True)
+        hint.label(text="Each row is where an axis goes: row X is matrix_world's first column",
+                   icon='INFO')
+        hint.label(text="(the transpose of what matrix_world prints), Translation its last",
+                   icon='BLANK1')
         for r, label in enumerate(("X axis", "Y axis", "Z axis", "Translation")):
             row = self.layout.row(align=True)
             row.label(text=label)
@@ -192,6 +199,7 @@ class AFFINE_OT_remove_controller(_ObjectOperator, bpy.types.Operator):
             self.report({'ERROR'}, f'Remove Controller: "{obj.name}" has no affine controller')
             return {'CANCELLED'}
         bake.clear(obj)
+        editor_keys.remove(obj)
         rig.remove(obj)
         settings.keys.clear()
         properties.changed(settings)

@@ -8,7 +8,7 @@ import numpy as np
 
 from . import notes
 
-LINE = 34  # characters of a note line that fit the sidebar at its default width
+LINE = 25  # characters of a note line (after its icon) that fit the sidebar at its default width
 
 
 def summary(values):

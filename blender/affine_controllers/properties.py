@@ -67,6 +67,8 @@ class AffineKey(bpy.types.PropertyGroup):
         name="Matrix", size=12, default=IDENTITY_KEY, update=_key_changed,
         description="The key's world matrix in the controllers' row layout: rows 0-2 the "
                     "images of the x, y and z axes, then the translation")
+    ident: IntProperty(options={'HIDDEN'},
+                       description="Which key this is, as its keyframe in the editors names it")
 
 
 def _items(names):
@@ -101,6 +103,10 @@ class AffineSettings(bpy.types.PropertyGroup):
     # this parent inverse; on an empty, `owner` is the object it rigs.
     rig_parent_inverse: FloatVectorProperty(size=16, options={'HIDDEN'})
     owner: PointerProperty(type=bpy.types.Object, options={'HIDDEN'})
+    # What the keyframes in Blender's editors were last made from (editor_keys.py).
+    shown_revision: StringProperty(options={'HIDDEN'})
+    shown_action: StringProperty(options={'HIDDEN'})
+    shown_ticks_per_frame: FloatProperty(options={'HIDDEN'})
 
     def keyed(self):
         return self.rigged and len(self.keys) > 0

@@ -79,19 +79,33 @@ def export_scene(context, path, objects):
     extension = os.path.splitext(path)[1].lower()
     if extension not in EXTENSIONS:
         raise ValueError(f"{path}: expected a file name ending in .json or .xfs")
-    xf = native.xf()
-    out = xf.Scene()
-    tpf, _ = scene_ticks_per_frame(context.scene)
-    out.ticks_per_frame = tpf
+    # Both formats through the module's one writer, as xfhost writes them: atomically, with the
+    # mode of any new file, a link's target written.
+    controller_scene(context.scene, objects).save(path)
+
+
+def controller_scene(scene, objects):
+    """An xfcontrollers scene of `objects` (keyed), one node each, at the scene's rate."""
+    out = native.xf().Scene()
+    out.ticks_per_frame, _ = scene_ticks_per_frame(scene)
     for obj in objects:
         settings = obj.affine
         node = out.add_node(obj.name, settings.controller)
         for key in settings.keys:
             node.set_key(key.time, [list(key.matrix[3 * r:3 * r + 3]) for r in range(4)])
         node.out_of_range = (settings.before, settings.after)  # after the keys, as in Track
-    # Both formats through the module's one writer, as xfhost writes them: atomically, with the
-    # mode of any new file, a link's target written.
-    out.save(path)
+    return out
+
+
+def exported_objects(operator, context):
+    """The keyed objects of the scene (the selected ones with `use_selection`), or [] after
+    an error report."""
+    objects = [obj for obj in context.scene.objects if obj.affine.keys
+               and (obj.select_get() or not operator.use_selection)]
+    if not objects:
+        operator.report({'ERROR'}, "Export: no object with affine keys"
+                        + (" is selected" if operator.use_selection else " in the scene"))
+    return objects
 
 
 class IMPORT_SCENE_OT_affine(bpy.types.Operator, ImportHelper):
@@ -134,11 +148,8 @@ class EXPORT_SCENE_OT_affine(bpy.types.Operator, ExportHelper):
                                 description="Only the selected keyed objects")
 
     def execute(self, context):
-        objects = [obj for obj in context.scene.objects if obj.affine.keys
-                   and (obj.select_get() or not self.use_selection)]
+        objects = exported_objects(self, context)
         if not objects:
-            self.report({'ERROR'}, "Export: no object with affine keys"
-                        + (" is selected" if self.use_selection else " in the scene"))
             return {'CANCELLED'}
         tpf, exact = scene_ticks_per_frame(context.scene)
         try:

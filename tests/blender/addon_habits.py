@@ -281,8 +281,9 @@ def case_frame_rate(out):
     scene.frame_set(0)
     failures = []
     frames = [key.frame for key in obj.affine.keys]
-    if frames != list(POSES):
-        failures.append(f"frame rate: the keys moved to frames {frames}")
+    if frames != list(POSES) or keyframes_of(obj) != list(POSES):
+        failures.append(f"frame rate: the keys moved to frames {frames}, their keyframes to "
+                        f"{keyframes_of(obj)}")
     for f, pose in shown.items():
         off = checks.share_off(to_host(world_of_at(obj, f)), to_host(pose))
         if not off <= checks.TOLERANCE:
@@ -291,6 +292,42 @@ def case_frame_rate(out):
         failures.append("frame rate: the keyframed ball moved off its frames")
     motion = expected_motion(out, "frame_rate", [obj])
     return failures + compare("frame rate", [plays(obj, motion)])
+
+
+def case_keys_follow_seconds(out):
+    """Keys Follow: Seconds, then 24 to 30 fps: the keys keep their times in seconds (frame
+    6 at 24 fps is frame 7.5 at 30), their keyframes in the editors go with them, the
+    keyframed ball stays on its frames, and the motion is xfhost's of the same ticks."""
+    scene = fresh_scene()
+    scene.render.fps = 24
+    scene.affine_keys_follow = 'SECONDS'
+    ball = cube("ball")
+    for frame, x in ((0, 0.0), (12, 5.0)):
+        ball.location.x = x
+        ball.keyframe_insert("location", index=0, frame=frame)
+    obj = cube("in_seconds")
+    key_poses(obj, shear_at=6)
+    ticks = [key.time for key in obj.affine.keys]
+    ball_before = {f: world_of_at(ball, f) for f in FRAMES}
+    scene.render.fps = FPS
+    scene.frame_set(0)
+    failures = []
+    want = [f * FPS / 24 for f in POSES]
+    frames = [key.frame for key in obj.affine.keys]
+    shown = keyframes_of(obj)
+    if [key.time for key in obj.affine.keys] != ticks or frames != want or shown != want:
+        failures.append(f"keys follow seconds: keys at frames {frames}, their keyframes at "
+                        f"{shown}; want {want}")
+    if any(world_of_at(ball, f) != m for f, m in ball_before.items()):
+        failures.append("keys follow seconds: the keyframed ball moved off its frames")
+    motion = expected_motion(out, "keys_in_seconds", [obj])
+    return failures + compare("keys follow seconds", [plays(obj, motion)])
+
+
+def keyframes_of(obj):
+    """The frames of the keys' keyframes in Blender's editors."""
+    curve = obj.animation_data.action.fcurves.find('["affine_keys"]')
+    return sorted(point.co[0] for point in curve.keyframe_points)
 
 
 def world_of_at(obj, frame):
@@ -341,7 +378,7 @@ def case_foreign_action(out):
 
 CASES = (case_duplicate, case_animated_parent, case_reparent, case_deleted_rig,
          case_collection_instance, case_fresh_scene, case_appended, case_frame_rate,
-         case_keyed_at_once, case_foreign_action)
+         case_keys_follow_seconds, case_keyed_at_once, case_foreign_action)
 
 
 def main():

@@ -111,6 +111,12 @@ def error_cases(out):
         f.write('{"nodes": [{"name": "x", "controller": "Linear Transform", "keys": '
                 '[{"time": 0, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1]]}]}]}')
     exported = os.path.join(out, "refused.txt")
+    plain_gltf = os.path.join(out, "no_rate.gltf")
+    with open(plain_gltf, "w") as f:
+        f.write('{"asset": {"version": "2.0"}, "scenes": [{"nodes": []}], "scene": 0}')
+    garbage = os.path.join(out, "garbage.glb")
+    with open(garbage, "wb") as f:
+        f.write(b"glTF\x02\x00\x00\x00")
     return [
         ("add_key, nothing active", lambda: select_only(None), bpy.ops.affine.add_key,
          "no active object"),
@@ -143,6 +149,14 @@ def error_cases(out):
          "nodes[0].keys[0].matrix"),
         ("export, wrong extension", lambda: None,
          lambda: bpy.ops.export_scene.affine(filepath=exported), "ending in .json or .xfs"),
+        ("export glTF, nothing keyed selected", lambda: select_only(plain),
+         lambda: bpy.ops.export_scene.affine_gltf(filepath=exported + ".glb",
+                                                  use_selection=True),
+         "no object with affine keys is selected"),
+        ("import glTF, no frame rate in it", lambda: None,
+         lambda: bpy.ops.import_scene.affine_gltf(filepath=plain_gltf), "no ticks_per_frame"),
+        ("import glTF, not glTF", lambda: None,
+         lambda: bpy.ops.import_scene.affine_gltf(filepath=garbage), "not a glTF file"),
     ]
 
 
@@ -170,7 +184,7 @@ def main():
                 failures.append(f"{name}: the error does not say {text!r}: {error}")
         if state() != before:
             failures.append(f"{name}: the scene changed")
-    if os.path.exists(os.path.join(out, "refused.txt")):
+    if any(os.path.exists(os.path.join(out, n)) for n in ("refused.txt", "refused.txt.glb")):
         failures.append("the refused export wrote a file")
     # A baked object takes no keys until the bake is cleared.
     select_only(keyed)

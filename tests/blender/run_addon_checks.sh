@@ -39,6 +39,9 @@ run files.log --python "$here/addon_files.py" -- "$out/files" "$xfhost" \
   "$here/../gltf/scenes/several.json" "$out/demo/demo.json"
 run habits.log --python "$here/addon_habits.py" -- "$out" "$xfhost"
 run errors.log --python "$here/addon_rig_errors.py" -- "$out" "$xfhost"
+run editor_keys.log --python "$here/addon_editor_keys.py" -- "$out" "$xfhost"
+run gltf.log --python "$here/addon_gltf.py" -- "$out" "$xfhost"
+run notes.log --python "$here/addon_notes.py" -- "$out"
 # The zip, in a Blender user folder of its own.
 zip=("$build"/affine_controllers-*.zip)
 BLENDER_USER_SCRIPTS=$out/zip/scripts BLENDER_USER_CONFIG=$out/zip/config \
