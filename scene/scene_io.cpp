@@ -19,7 +19,7 @@ bool IsSceneFile(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error, int jobs) {
   std::vector<uint8_t> bytes;
   if (path == "-") {
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -27,18 +27,18 @@ bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
       error = std::string(kStandardInput) + ": cannot read";
       return false;
     }
-    return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error);
+    return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error, jobs);
   }
   if (!ReadWholeFile(path, bytes, error)) return false;
-  return LoadSceneBytes(std::move(bytes), path, scene, error);
+  return LoadSceneBytes(std::move(bytes), path, scene, error, jobs);
 }
 
 bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
-                    std::string& error) {
+                    std::string& error, int jobs) {
   if (!IsSceneFile(bytes)) {
     Scene parsed;
     if (!ParseSceneJson(std::string(bytes.begin(), bytes.end()), path, parsed, error)) return false;
-    if (!scene.Build(parsed, error)) {
+    if (!scene.Build(parsed, error, jobs)) {
       error = path + ": " + error;
       return false;
     }

@@ -165,7 +165,7 @@ void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
 
 int RunEval(const EvalOptions& options) {
   if (RefusesOwnInput("eval", options.scene, options.output, options.force)) return 2;
-  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
+  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene, options.jobs);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
   std::string error;

@@ -98,7 +98,8 @@ int RunExport(const ExportOptions& options) {
   if (extension != ".gltf" && extension != ".glb")
     return Fail(options.output + ": expected a file name ending in .gltf or .glb");
   if (RefusesOwnInput("export", options.scene, options.output, options.force)) return 2;
-  const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
+  const auto loaded =
+      LoadSceneForCommand("export", options.modulePath, options.scene, options.jobs);
   if (!loaded) return 2;
   const LiveScene& scene = loaded->scene;
   std::string error;
