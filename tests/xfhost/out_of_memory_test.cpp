@@ -55,20 +55,11 @@ std::vector<TestNode> KeptMemoryNodes() {
 TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   if (kSanitized) GTEST_SKIP() << "no address space limit under a sanitizer";
   ScratchDir dir;
-  // Two nodes, so that --jobs 2 runs two threads.
-  std::vector<TestNode> nodes;
-  for (const char* name : {"a", "b"})
-    nodes.push_back({name,
-                     "Smooth Transform",
-                     "constant",
-                     "cycle",
-                     {{0, Identity()}, {960, {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3}}}});
-  const std::string small = dir.Write("small.json", SceneJson(nodes).dump());
   // A million keys: far more than the limit to read, hold and write.
   const std::string large = dir.Write("large.json", OneNodeScene(1000000));
-  // Scene files, loaded within the limit: eval writes its values as it makes them, so what
-  // runs out while evaluating is what the controllers keep, or a copy for each thread of a
-  // large node.
+  // Scene files, loaded within the limit: values are written as they are made, so what runs
+  // out while evaluating is what the controllers keep, or a copy for each thread of a large
+  // node.
   const std::string kept = dir / "kept.xfs", wide = dir / "wide.xfs";
   ASSERT_EQ(
       RunXfhost({"save", dir.Write("kept.json", SceneJson(KeptMemoryNodes()).dump()), kept}).status,
@@ -95,9 +86,9 @@ TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
        "xfhost eval: out of memory while evaluating"},
       {{"eval", wide, "--range", "0:20000", "--jobs", "2", "-o", out + ".txt"},
        "xfhost eval: out of memory while evaluating"},
-      {{"export", small, "--range", "0:999000", "--step", "1", "-o", out + ".glb"},
+      {{"export", kept, "--range", "0:64000", "--step", "37", "-o", out + ".glb"},
        "xfhost export: out of memory while exporting"},
-      {{"export", small, "--range", "0:999000", "--step", "1", "--jobs", "2", "-o", out + ".glb"},
+      {{"export", kept, "--range", "0:64000", "--step", "37", "--jobs", "2", "-o", out + ".glb"},
        "xfhost export: out of memory while exporting"},
   };
   for (const Case& c : cases) {

@@ -35,12 +35,13 @@ bool HasHiddenName(const ScratchDir& dir) {
   return false;
 }
 
-// A signal that arrives while the temporary file exists must not leave it behind: the signal
-// is sent the moment the temporary file shows, so the test does not depend on timing. A
-// command that writes as it goes stops at once, ends by the signal and keeps the old file.
+// A signal that arrives while the temporary file exists must not leave it behind, nor touch
+// the old file: the signal is sent the moment the temporary file shows, so the test does not
+// depend on timing. The commands that write as they go stop at once and end by the signal.
 TEST(XfhostOutputFiles, AStopDuringTheWriteLeavesNoTemporaryFile) {
   const std::vector<std::vector<std::string>> commands = {
       {"export", "SCENE", "-o", "big.glb", "--step", "1", "--jobs", "0"},
+      {"export", "SCENE", "-o", "big.gltf", "--step", "1"},
       {"eval", "SCENE", "-o", "big.txt", "--range", "0:480000", "--jobs", "2"}};
   for (const std::vector<std::string>& command : commands) {
     for (const int signal : {SIGINT, SIGTERM}) {
@@ -68,9 +69,7 @@ TEST(XfhostOutputFiles, AStopDuringTheWriteLeavesNoTemporaryFile) {
       ASSERT_TRUE(seen) << "the temporary file never showed; status " << run.status << run.err;
       EXPECT_EQ(run.status, 128 + signal) << run.err;
       EXPECT_FALSE(HasHiddenName(dir));
-      if (command[0] == "eval") {  // written as it goes: stopped before it is whole
-        EXPECT_EQ(ReadText(arguments[3]), "the old output");
-      }
+      EXPECT_EQ(ReadText(arguments[3]), "the old output");
     }
   }
 }
