@@ -39,6 +39,7 @@ void CompleteBasis(Mat3& u, const Vec3& sigma) {
   }
 }
 
+// The innermost decomposition lent on this thread, if any.
 thread_local LentDecomposition* lent = nullptr;
 
 bool SameBits(const Mat3& a, const Mat3& b) {
