@@ -25,8 +25,7 @@ void MatrixKeyControl::DeleteThis() {
 ReferenceTarget* MatrixKeyControl::Clone(RemapDir&) {
   MatrixKeyControl* copy = NewOfSameClass(1);
   if (!copy) return nullptr;
-  copy->CopyStateFrom(*this);
-  if (copy->keys.Count() != keys.Count()) {  // the copy ran out of memory
+  if (!copy->CopyStateFrom(*this)) {  // the copy ran out of memory
     copy->DeleteThis();
     return nullptr;
   }
@@ -44,15 +43,15 @@ void MatrixKeyControl::CopyFrom(Control* from) {
   ResampleFrom(from);
 }
 
-void MatrixKeyControl::CopyStateFrom(MatrixKeyControl& other) {
+bool MatrixKeyControl::CopyStateFrom(MatrixKeyControl& other) {
   aflag = other.aflag;
   hostWord = other.hostWord;
-  keys.CopyFrom(other.keys);
+  const bool keysCopied = keys.CopyFrom(other.keys) == other.keys.Count();
   keyOrder = KeyOrder::kUnknown;  // checked again on the next lookup
   previousValue = other.previousValue;
   cachedValue = other.cachedValue;
   cacheValidity = other.cacheValidity;
-  CopySegments(this, &other);
+  return CopySegments(this, &other) >= 0 && keysCopied;
 }
 
 namespace {

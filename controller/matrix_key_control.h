@@ -118,8 +118,9 @@ class MatrixKeyControl : public Control {
   KeyOrder keyOrder = KeyOrder::kSorted;  // an empty table is sorted
 
  protected:
-  // Same-class copy of the animation state: flags, keys, matrices, cache and segments.
-  void CopyStateFrom(MatrixKeyControl& other);
+  // Same-class copy of the animation state: flags, keys, matrices, cache and segments. False
+  // when memory ran out before every table was copied.
+  bool CopyStateFrom(MatrixKeyControl& other);
   // Resamples a controller of another class into this one.
   void ResampleFrom(Control* other);
   void RecomputeAllSegments();

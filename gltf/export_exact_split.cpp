@@ -435,3 +435,11 @@ std::vector<ExactSample> SplitSequence(const std::vector<Affine>& maps) {
 }
 
 }  // namespace gltf_export
+
+namespace gltf_export {
+
+bool SingularValuesTie(const Vec3& sigma) {
+  return TieGroups(sigma).size() < 3;
+}
+
+}  // namespace gltf_export

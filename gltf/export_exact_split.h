@@ -101,4 +101,8 @@ Affine Recompose(const ExactSample& s);
 // within it of zero as zero): their vectors are the previous sample's.
 inline constexpr double kSingularTie = 1e-6;
 
+// Whether any two of the descending singular values `sigma` tie: where they do, Next takes the
+// free vectors from `ahead`.
+bool SingularValuesTie(const Vec3& sigma);
+
 }  // namespace gltf_export

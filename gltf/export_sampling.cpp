@@ -12,9 +12,6 @@ using namespace gltf_export;
 
 namespace {
 
-// Beyond this share of (1 + the largest entry), the one-node form is said to stray.
-constexpr double kFlatTolerance = 1e-4;
-
 class ChannelWriter {
  public:
   ChannelWriter(const std::string& node, int64_t time, std::string& error)
@@ -33,8 +30,7 @@ class ChannelWriter {
     const float f = float(x);
     if (!std::isfinite(f) && ok_) {
       ok_ = false;
-      error_ = "node \"" + node_ + "\" at " + std::to_string(time_) +
-               " ticks: a value is too large for a glTF float";
+      error_ = TooLargeForFloatMessage(node_, time_);
     }
     to.push_back(f);
   }
@@ -58,8 +54,7 @@ bool Evaluate(const LiveScene::Node& node, const std::vector<int64_t>& times, Up
   for (int64_t t : times) {
     const Matrix3 m = LiveScene::Evaluate(*node.controller, TimeValue(t));
     if (!Finite(m)) {
-      error = "node \"" + node.name + "\" at " + std::to_string(t) +
-              " ticks: the controller gives a matrix that is not finite";
+      error = NotFiniteMatrixMessage(node.name, t);
       return false;
     }
     maps.push_back(ToGltfAffine(m, up));
@@ -129,11 +124,19 @@ std::vector<int64_t> KeyTicksSampled(const LiveScene::Node& node,
 
 }  // namespace
 
-bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
-                 const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
-                 std::vector<FlatStray>& strays, std::string& error, int jobs) {
+std::string NotFiniteMatrixMessage(const std::string& node, int64_t ticks) {
+  return "node \"" + node + "\" at " + std::to_string(ticks) +
+         " ticks: the controller gives a matrix that is not finite";
+}
+
+std::string TooLargeForFloatMessage(const std::string& node, int64_t ticks) {
+  return "node \"" + node + "\" at " + std::to_string(ticks) +
+         " ticks: a value is too large for a glTF float";
+}
+
+void AddDocumentNodes(const std::vector<const LiveScene::Node*>& nodes, UpAxis up, bool flat,
+                      GltfDocument& document) {
   document.up = up;
-  for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
   std::set<std::string> taken;
   for (const LiveScene::Node* node : nodes) taken.insert(node->name);
   for (const LiveScene::Node* node : nodes) {
@@ -147,6 +150,13 @@ bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
                                 {},
                                 std::nullopt});
   }
+}
+
+bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
+                 const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
+                 std::vector<FlatStray>& strays, std::string& error, int jobs) {
+  for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
+  AddDocumentNodes(nodes, up, flat, document);
   // Each node on one thread, with its own error and strays, gathered in the nodes' order so
   // that any number of threads reports what one thread would.
   std::vector<std::string> errors(nodes.size());

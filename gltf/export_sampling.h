@@ -14,6 +14,19 @@ struct FlatStray {
   double residual = 0;
 };
 
+// Beyond this share of (1 + the largest entry), the one-node form is said to stray.
+inline constexpr double kFlatTolerance = 1e-4;
+
+// The glTF nodes of `nodes` in the document, without samples: two per node (the node, and its
+// shape "<node>_shape", renamed where another node has that name, the rename noted), or one
+// with `flat`. Sets the document's up axis.
+void AddDocumentNodes(const std::vector<const LiveScene::Node*>& nodes, gltf_export::UpAxis up,
+                      bool flat, gltf_export::GltfDocument& document);
+
+// What stops an export at a sample of node `node` at `ticks`.
+std::string NotFiniteMatrixMessage(const std::string& node, int64_t ticks);
+std::string TooLargeForFloatMessage(const std::string& node, int64_t ticks);
+
 // Samples each node at every time through its controller, as `xfhost eval` does, and splits
 // each matrix into glTF nodes: two per node (exact), or one with `flat`. False with `error`
 // when a value cannot be written (not finite, or beyond a float). The nodes are spread over

@@ -95,3 +95,17 @@ bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDoc
 }
 
 }  // namespace gltf_export
+
+namespace gltf_export {
+
+bool ResolveExportRange(const ExportSettings& settings, int ticksPerFrame,
+                        const std::vector<int64_t>& keys, ExportSummary& range, int64_t& step,
+                        ExportError& error) {
+  return ResolveRange(settings, ticksPerFrame, keys, range, step, error);
+}
+
+std::vector<int64_t> ExportKeyTimes(const std::vector<const LiveScene::Node*>& nodes) {
+  return KeyTimes(nodes);
+}
+
+}  // namespace gltf_export

@@ -58,4 +58,12 @@ struct ExportSummary {
 bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDocument& document,
                  ExportSummary& summary, ExportError& error);
 
+// The steps of BuildExport that a streamed export shares. The range in ticks and the step
+// (summary.start, end and shift set), or false with `error`:
+bool ResolveExportRange(const ExportSettings& settings, int ticksPerFrame,
+                        const std::vector<int64_t>& keys, ExportSummary& range, int64_t& step,
+                        ExportError& error);
+// Every key time of the nodes, ascending.
+std::vector<int64_t> ExportKeyTimes(const std::vector<const LiveScene::Node*>& nodes);
+
 }  // namespace gltf_export

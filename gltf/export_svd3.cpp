@@ -1,6 +1,7 @@
 #include "gltf/export_svd3.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace gltf_export {
@@ -38,7 +39,23 @@ void CompleteBasis(Mat3& u, const Vec3& sigma) {
   }
 }
 
+// The innermost decomposition lent on this thread, if any.
+thread_local LentDecomposition* lent = nullptr;
+
+bool SameBits(const Mat3& a, const Mat3& b) {
+  return std::memcmp(&a, &b, sizeof(Mat3)) == 0;
+}
+
 }  // namespace
+
+LentDecomposition::LentDecomposition(const Mat3& a, const Svd3& decomposition)
+    : a_(a), decomposition_(decomposition), previous_(lent) {
+  lent = this;
+}
+
+LentDecomposition::~LentDecomposition() {
+  lent = previous_;
+}
 
 Vec3 AnyPerpendicular(const Vec3& a) {
   int smallest = 0;
@@ -51,6 +68,10 @@ Vec3 AnyPerpendicular(const Vec3& a) {
 }
 
 Svd3 SingularValueDecomposition(const Mat3& a) {
+  if (lent && !lent->taken_ && SameBits(lent->a_, a)) {
+    lent->taken_ = true;
+    return lent->decomposition_;
+  }
   Mat3 w = a, v = Identity();
   for (int sweep = 0; sweep < 60; ++sweep) {
     bool rotated = false;

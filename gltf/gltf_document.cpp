@@ -190,3 +190,11 @@ bool GltfBytes(const GltfDocument& document, const std::string& path, bool binar
 }
 
 }  // namespace gltf_export
+
+namespace gltf_export {
+
+tinygltf::Model GltfModel(const GltfDocument& document) {
+  return BuildModel(document);
+}
+
+}  // namespace gltf_export

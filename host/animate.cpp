@@ -3,8 +3,10 @@
 #include <vector>
 
 namespace {
-bool animating = false;
-std::vector<bool> suspended;
+// One mode per thread: the threads that key the nodes of a scene being loaded each turn it on
+// and off around their own keys.
+thread_local bool animating = false;
+thread_local std::vector<bool> suspended;
 }  // namespace
 
 bool Animating() {

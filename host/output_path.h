@@ -17,6 +17,7 @@
 // - A character or block device, a FIFO or a socket is written directly, without a temporary
 //   file and without truncating it. A FIFO that no process reads is refused, not waited on.
 // - A folder is refused.
-// False with `error` naming the path and the system's reason.
+// False with `error` naming the path and the system's reason. OutputStream
+// (host/output_stream.h) writes the same way piece by piece.
 HOST_API bool WriteOutputPath(const std::string& path, std::span<const uint8_t> bytes,
                               std::string& error);

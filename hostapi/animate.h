@@ -2,7 +2,7 @@
 
 #include "hostapi/host_export.h"
 
-// The host's animate mode: while it is on, setting a value makes keys.
+// The host's animate mode, one for each thread: while it is on, setting a value makes keys.
 HOST_API bool Animating();
 HOST_API void AnimateOn();
 HOST_API void AnimateOff();

@@ -9,6 +9,7 @@
 #include "hostapi/animate.h"
 #include "hostapi/transform_change.h"
 #include "scene/node_check.h"
+#include "scene/node_jobs.h"
 #include "scene/scene_file_codec.h"
 
 namespace {
@@ -75,7 +76,7 @@ void LiveScene::SetTicksPerFrame(int ticks) {
   ::SetTicksPerFrame(ticks);
 }
 
-bool LiveScene::Build(const Scene& scene, std::string& error) {
+bool LiveScene::Build(const Scene& scene, std::string& error, int jobs) {
   for (size_t i = 0; i < scene.nodes.size(); ++i) {
     const SceneNode& node = scene.nodes[i];
     if (!AddNode(node.name, node.controller, error)) {
@@ -84,9 +85,10 @@ bool LiveScene::Build(const Scene& scene, std::string& error) {
     }
   }
   SetTicksPerFrame(scene.ticksPerFrame);
+  // Each controller is keyed on one thread; nothing else changes meanwhile.
   const size_t first = nodes_.size() - scene.nodes.size();
-  for (size_t i = 0; i < scene.nodes.size(); ++i)
-    KeyController(*nodes_[first + i].controller, scene.nodes[i]);
+  ForEachIndex(scene.nodes.size(), jobs,
+               [&](size_t i) { KeyController(*nodes_[first + i].controller, scene.nodes[i]); });
   return true;
 }
 

@@ -25,9 +25,10 @@ class LiveScene {
   LiveScene(const LiveScene&) = delete;
   LiveScene& operator=(const LiveScene&) = delete;
 
-  // Creates one controller per node and keys it as a host would. False with `error` naming
-  // the JSON path when a node names no class of the module.
-  bool Build(const Scene& scene, std::string& error);
+  // Creates one controller per node and keys it as a host would, the nodes spread over `jobs`
+  // threads (0: one per core). False with `error` naming the JSON path when a node names no
+  // class of the module.
+  bool Build(const Scene& scene, std::string& error, int jobs = 1);
   // The scene as the controllers now hold it.
   Scene Describe() const;
   // Adds a node with a new controller of the class with display name `className`. Null with

@@ -4,6 +4,7 @@
 
 #include "hostapi/class_desc.h"
 #include "hostapi/control.h"
+#include "hostapi/reference_target.h"
 
 // The host releases what a module creates only through DeleteThis: the module chose how the
 // object was made, so only the module knows how to unmake it.
@@ -20,4 +21,13 @@ inline OwnedControl CreateController(ClassDesc& desc, int loading) {
   auto* controller = dynamic_cast<Control*>(created.get());
   if (controller) created.release();
   return OwnedControl(controller);
+}
+
+// A copy of `controller` that evaluates as it does, for another thread to use while one thread
+// uses the original; null when the module makes none (or memory ran out).
+inline OwnedControl CopyController(Control& controller) {
+  std::unique_ptr<Animatable, ReleaseWithDeleteThis> copy(controller.Clone(NoRemap()));
+  auto* copied = dynamic_cast<Control*>(copy.get());
+  if (copied) copy.release();
+  return OwnedControl(copied);
 }

@@ -30,7 +30,7 @@ bool LoadSceneChunks(ChunkLoad& load, const std::string& path, LiveScene& scene,
 
 }  // namespace
 
-bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error, int jobs) {
   std::vector<uint8_t> bytes;
   if (path == "-") {
     bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -38,7 +38,7 @@ bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
       error = std::string(kStandardInput) + ": cannot read";
       return false;
     }
-    return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error);
+    return LoadSceneBytes(std::move(bytes), kStandardInput, scene, error, jobs);
   }
   // A scene file is read as its chunks are walked, so that no copy of the whole file is held
   // beside the keys; anything else (scene JSON, another version's scene file) is read whole.
@@ -50,16 +50,16 @@ bool LoadScene(const std::string& path, LiveScene& scene, std::string& error) {
     return false;
   }
   if (!ReadWholeFile(path, bytes, error)) return false;
-  return LoadSceneBytes(std::move(bytes), path, scene, error);
+  return LoadSceneBytes(std::move(bytes), path, scene, error, jobs);
 }
 
 bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
-                    std::string& error) {
+                    std::string& error, int jobs) {
   if (!IsSceneFile(bytes)) {
     Scene parsed;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!ParseSceneJson(text, path, parsed, error)) return false;
-    if (!scene.Build(parsed, error)) {
+    if (!scene.Build(parsed, error, jobs)) {
       error = path + ": " + error;
       return false;
     }

@@ -11,11 +11,12 @@ constexpr const char* kStandardInput = "standard input";
 
 // Reads a scene JSON file or a scene file (told apart by their first bytes) into live
 // controllers; "-" reads standard input. False with `error` naming the file and what is wrong (the
-// JSON path, or the byte offset of a damaged scene file).
-bool LoadScene(const std::string& path, LiveScene& scene, std::string& error);
+// JSON path, or the byte offset of a damaged scene file). The nodes of scene JSON are keyed on
+// `jobs` threads (0: one per core).
+bool LoadScene(const std::string& path, LiveScene& scene, std::string& error, int jobs = 1);
 // The same for the bytes of a file already read; `path` only names it in `error`.
 bool LoadSceneBytes(std::vector<uint8_t> bytes, const std::string& path, LiveScene& scene,
-                    std::string& error);
+                    std::string& error, int jobs = 1);
 
 // Writes the scene file through WriteOutputPath; false with `error` set on failure.
 bool SaveScene(const LiveScene& scene, const std::string& path, std::string& error);

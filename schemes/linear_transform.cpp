@@ -8,7 +8,7 @@ LinearTransform::~LinearTransform() {
 }
 
 int LinearTransform::CopySchemeTables(const LinearTransform& from) {
-  blendsEntrywise.CopyFrom(from.blendsEntrywise);
+  if (blendsEntrywise.CopyFrom(from.blendsEntrywise) < 0) return -1;  // memory ran out
   return SchemeControl::CopySchemeTables(from);
 }
 

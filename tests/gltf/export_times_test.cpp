@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gltf/export_sample_clock.h"
 #include "gltf/export_times.h"
 
 namespace gltf_export {
@@ -21,9 +22,24 @@ TEST(SampleTimes, StepsBothEndsAndKeys) {
       {"a single time", 2400, 2400, 160, {2400}, {2400}},
       {"negative ticks", -320, 0, 160, {-100}, {-320, -160, -100, 0}},
       {"a key on a sample", 0, 320, 160, {160, 160}, {0, 160, 320}},
+      {"keys between and past the end",
+       0,
+       100,
+       30,
+       {-5, 10, 10, 95, 100, 130},
+       {0, 10, 30, 60, 90, 95, 100}},
+      {"a step past the end", -7, 9, int64_t(1) << 40, {3}, {-7, 3, 9}},
   };
-  for (const TimesCase& c : cases)
+  for (const TimesCase& c : cases) {
     EXPECT_EQ(SampleTimes(c.start, c.end, c.step, c.keys), c.expected) << c.name;
+    // The streamed export tells the same times one at a time.
+    const SampleClock clock(c.start, c.end, c.step, c.keys);
+    std::vector<int64_t> told;
+    for (SampleClock::Cursor at = clock.Begin(); !at.Done(); at.Advance())
+      told.push_back(at.Time());
+    EXPECT_EQ(told, c.expected) << c.name;
+    EXPECT_EQ(clock.Count(), c.expected.size()) << c.name;
+  }
 }
 
 TEST(GltfSeconds, DividesTicksBy4800) {

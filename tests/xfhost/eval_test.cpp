@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -509,9 +510,9 @@ TEST(XfhostEval, BadRequestsFailWithStatus2AndNoOutput) {
        "frame 13421773 is outside the frames of 32-bit ticks at 160 ticks per frame (-13421772 to "
        "13421772)"},
       {{"eval", scene, "--frames", "--range", "-13421773:0"}, "frame -13421773 is outside"},
-      {{"eval", scene, "--range", "0:500000"},
-       "more than 1000000 values (2 nodes at 500001 times): give a larger STEP or a shorter "
-       "--range, or --max-samples N for more"},
+      {{"eval", scene, "--range", "0:50000000"},
+       "more than 100000000 values (2 nodes at 50000001 times): give a larger STEP or a "
+       "shorter --range, or --max-samples N for more"},
       {{"eval", scene, "--range", "0:4", "--max-samples", "9"}, "more than 9 values"},
       {{"eval", scene, "--max-samples", "0"}, "--max-samples"},
       {{"eval"}, "SCENE"},
@@ -596,6 +597,46 @@ TEST(XfhostEval, AnyKeptMemoryBudgetGivesTheSameValues) {
     EXPECT_EQ(run.status, 2) << budget;
     EXPECT_NE(run.err.find("--kept-memory"), std::string::npos) << run.err;
   }
+}
+
+// NumPy's array file: a header that names float32 and the shape (nodes, times, 4, 3), padded
+// to 64 bytes, then each node's values in time order, bit for bit the text's.
+TEST(XfhostEval, NpyHoldsTheValuesOfTheTextAsFloat32) {
+  ScratchDir dir;
+  const std::string scene = TwoNodeScene(dir);
+  const std::vector<std::string> times = {"--range", "-480:6000:13"};
+  std::vector<std::string> text = {"eval", scene}, asked = text;
+  text.insert(text.end(), times.begin(), times.end());
+  asked.insert(asked.end(), times.begin(), times.end());
+  asked.insert(asked.end(), {"--format", "npy", "--jobs", "2"});
+  std::vector<std::string> byName = text;
+  byName.insert(byName.end(), {"-o", dir / "values.npy"});
+  const XfhostRun printed = RunXfhost(text), npy = RunXfhost(asked), named = RunXfhost(byName);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  ASSERT_EQ(npy.status, 0) << npy.err;
+  ASSERT_EQ(named.status, 0) << named.err;
+  const std::vector<uint8_t> file = ReadBytes(dir / "values.npy");
+  EXPECT_TRUE(std::string(file.begin(), file.end()) == npy.out);
+  const std::vector<EvalRow> rows = ParseEvalText(printed.out);
+  ASSERT_EQ(rows.size(), 2u * 499);
+  ASSERT_GT(npy.out.size(), 10u);
+  EXPECT_EQ(npy.out.substr(0, 8), std::string("\x93NUMPY\x01\x00", 8));
+  const size_t headerLength = uint8_t(npy.out[8]) | size_t(uint8_t(npy.out[9])) << 8;
+  EXPECT_EQ((10 + headerLength) % 64, 0u);
+  EXPECT_EQ(npy.out.substr(10, headerLength),
+            "{'descr': '<f4', 'fortran_order': False, 'shape': (2, 499, 4, 3), }" +
+                std::string(headerLength - 68, ' ') + "\n");
+  ASSERT_EQ(npy.out.size(), 10 + headerLength + rows.size() * 12 * sizeof(float));
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int k = 0; k < 12; ++k) {
+      float value;
+      std::memcpy(&value, npy.out.data() + 10 + headerLength + (12 * i + size_t(k)) * 4, 4);
+      ASSERT_EQ(Bits(value), Bits(rows[i].Value(k))) << "value " << i << ", number " << k;
+    }
+  // A form asked for wins over the file's name.
+  byName.insert(byName.end(), {"--format", "text"});
+  ASSERT_EQ(RunXfhost(byName).status, 0);
+  EXPECT_EQ(ReadText(dir / "values.npy"), printed.out);
 }
 
 }  // namespace

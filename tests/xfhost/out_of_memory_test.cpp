@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -20,35 +21,61 @@ constexpr bool kSanitized = true;  // the sanitizers reserve far more address sp
 constexpr bool kSanitized = false;
 #endif
 
-// A million keys: far more than the limit to read, hold and write.
-std::string LargeScene() {
+// One node of `keys` keys, as scene JSON.
+std::string OneNodeScene(int keys) {
   std::string text = R"({"nodes": [{"name": "big", "controller": "Linear Transform", "keys": [)";
-  for (int t = 0; t < 1000000; ++t)
+  for (int t = 0; t < keys; ++t)
     text += (t ? "," : "") + std::string(R"({"time": )") + std::to_string(t) +
-            R"(, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]})";
+            R"(, "matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [)" + std::to_string(t % 7) +
+            ", 0, 0]]}";
   return text + "]}]}";
+}
+
+// Many nodes of many turning keys: small to load, but what the controllers keep to evaluate
+// fast grows with every segment evaluated, beyond the limit.
+std::vector<TestNode> KeptMemoryNodes() {
+  std::vector<TestNode> nodes;
+  for (int n = 0; n < 600; ++n) {
+    TestNode node{"n" + std::to_string(n),
+                  n % 2 ? "Smooth Transform" : "Linear Transform",
+                  "constant",
+                  "constant",
+                  {}};
+    for (int k = 0; k < 65; ++k) {
+      const float a = 0.1f * float(k + n), s = 1 + 0.01f * float(k % 5);
+      node.keys.push_back({k * 1000,
+                           {s * std::cos(a), s * std::sin(a), 0, -std::sin(a), std::cos(a), 0, 0, 0,
+                            1 + 0.02f * float(k % 3), float(k), 0, 0}});
+    }
+    nodes.push_back(node);
+  }
+  return nodes;
 }
 
 TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   if (kSanitized) GTEST_SKIP() << "no address space limit under a sanitizer";
   ScratchDir dir;
-  // Two nodes, so that --jobs 2 runs two threads.
-  std::vector<TestNode> nodes;
-  for (const char* name : {"a", "b"})
-    nodes.push_back({name,
-                     "Smooth Transform",
-                     "constant",
-                     "cycle",
-                     {{0, Identity()}, {960, {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3}}}});
-  const std::string small = dir.Write("small.json", SceneJson(nodes).dump());
-  const std::string large = dir.Write("large.json", LargeScene());
+  // A million keys: far more than the limit to read, hold and write.
+  const std::string large = dir.Write("large.json", OneNodeScene(1000000));
+  // Scene files, loaded within the limit: values are written as they are made, so what runs
+  // out while evaluating is what the controllers keep, or a copy for each thread of a large
+  // node.
+  const std::string kept = dir / "kept.xfs", wide = dir / "wide.xfs";
+  ASSERT_EQ(
+      RunXfhost({"save", dir.Write("kept.json", SceneJson(KeptMemoryNodes()).dump()), kept}).status,
+      0);
+  ASSERT_EQ(RunXfhost({"save", dir.Write("wide.json", OneNodeScene(200000)), wide}).status, 0);
   const std::string largeFile = dir / "large.xfs";
   ASSERT_EQ(RunXfhost({"save", large, largeFile}).status, 0);
   XfhostIo limited;
   limited.addressSpace = kAddressSpace;
-  // The limit lets the program start and do small work, so what fails below is the size.
-  const XfhostRun start = RunXfhostWith({"save", small, dir / "small.xfs"}, limited);
-  ASSERT_EQ(start.status, 0) << start.err;
+  // The limit lets the program start, load these scenes and do small work on two threads, so
+  // what fails below is the size of the work.
+  for (const std::string& scene : {kept, wide}) {
+    const XfhostRun start =
+        RunXfhostWith({"eval", scene, "--range", "0:0", "--jobs", "2"}, limited);
+    ASSERT_EQ(start.status, 0) << start.err;
+  }
 
   struct Case {
     std::vector<std::string> arguments;
@@ -58,15 +85,13 @@ TEST(XfhostOutOfMemory, EachCommandSaysWhatItWasDoingAndKeepsTheOldOutput) {
   const Case cases[] = {
       {{"save", large, out + ".xfs"}, "xfhost save: out of memory while loading " + large},
       {{"save", largeFile, out + ".json"}, "xfhost save: out of memory while loading " + largeFile},
-      {{"eval", small, "--range", "0:2000000000", "--max-samples", "5000000000", "-o",
-        out + ".txt"},
+      {{"eval", kept, "--range", "0:64000:37", "-o", out + ".txt"},
        "xfhost eval: out of memory while evaluating"},
-      {{"eval", small, "--range", "0:2000000000", "--max-samples", "5000000000", "--jobs", "2",
-        "-o", out + ".txt"},
+      {{"eval", wide, "--range", "0:20000", "--jobs", "2", "-o", out + ".txt"},
        "xfhost eval: out of memory while evaluating"},
-      {{"export", small, "--range", "0:999000", "--step", "1", "-o", out + ".glb"},
+      {{"export", kept, "--range", "0:64000", "--step", "37", "-o", out + ".glb"},
        "xfhost export: out of memory while exporting"},
-      {{"export", small, "--range", "0:999000", "--step", "1", "--jobs", "2", "-o", out + ".glb"},
+      {{"export", kept, "--range", "0:64000", "--step", "37", "--jobs", "2", "-o", out + ".glb"},
        "xfhost export: out of memory while exporting"},
   };
   for (const Case& c : cases) {

@@ -35,33 +35,42 @@ bool HasHiddenName(const ScratchDir& dir) {
   return false;
 }
 
-// A signal that arrives while the temporary file exists must not leave it behind: the signal
-// is sent the moment the file shows, so the test does not depend on timing.
+// A signal that arrives while the temporary file exists must not leave it behind, nor touch
+// the old file: the signal is sent the moment the temporary file shows, so the test does not
+// depend on timing. The commands that write as they go stop at once and end by the signal.
 TEST(XfhostOutputFiles, AStopDuringTheWriteLeavesNoTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(strsignal(signal));
-    ScratchDir dir;
-    std::vector<TestNode> nodes;
-    for (int n = 0; n < 4; ++n)
-      nodes.push_back({"n" + std::to_string(n),
-                       "Linear Transform",
-                       "constant",
-                       "constant",
-                       {{0, Identity()}, {48000, Translation(float(n), 1, 2)}}});
-    const std::string scene = dir.Write("scene.json", SceneJson(nodes).dump());
-    bool seen = false;
-    XfhostIo io;
-    io.whileRunning = [&](int pid) {
-      if (!seen && HasHiddenName(dir)) {
-        seen = true;
-        ::kill(pid, signal);
-      }
-    };
-    const XfhostRun run =
-        RunXfhostWith({"export", scene, "-o", dir / "big.glb", "--step", "1", "--jobs", "0"}, io);
-    ASSERT_TRUE(seen) << "the temporary file never showed; status " << run.status << run.err;
-    EXPECT_EQ(run.status, 128 + signal) << run.err;
-    EXPECT_FALSE(HasHiddenName(dir));
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "SCENE", "-o", "big.glb", "--step", "1", "--jobs", "0"},
+      {"export", "SCENE", "-o", "big.gltf", "--step", "1"},
+      {"eval", "SCENE", "-o", "big.txt", "--range", "0:480000", "--jobs", "2"}};
+  for (const std::vector<std::string>& command : commands) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(command[0] + " " + command[3] + ", " + strsignal(signal));
+      std::vector<std::string> arguments = command;
+      ScratchDir dir;
+      std::vector<TestNode> nodes;
+      for (int n = 0; n < 4; ++n)
+        nodes.push_back({"n" + std::to_string(n),
+                         "Linear Transform",
+                         "constant",
+                         "constant",
+                         {{0, Identity()}, {48000, Translation(float(n), 1, 2)}}});
+      arguments[1] = dir.Write("scene.json", SceneJson(nodes).dump());
+      arguments[3] = dir.Write(arguments[3], "the old output");
+      bool seen = false;
+      XfhostIo io;
+      io.whileRunning = [&](int pid) {
+        if (!seen && HasHiddenName(dir)) {
+          seen = true;
+          ::kill(pid, signal);
+        }
+      };
+      const XfhostRun run = RunXfhostWith(arguments, io);
+      ASSERT_TRUE(seen) << "the temporary file never showed; status " << run.status << run.err;
+      EXPECT_EQ(run.status, 128 + signal) << run.err;
+      EXPECT_FALSE(HasHiddenName(dir));
+      EXPECT_EQ(ReadText(arguments[3]), "the old output");
+    }
   }
 }
 

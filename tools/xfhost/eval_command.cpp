@@ -1,29 +1,26 @@
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <mutex>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "scene/node_jobs.h"
 #include "scene/scene_io.h"
-#include "scene/scene_json.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/eval_values.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/not_finite.h"
 #include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
 #include "tools/xfhost/own_input.h"
-#include "tools/xfhost/progress.h"
 
 namespace {
 
-// The whole output is made in memory before it is written: a million values are 100 to 250 MB
-// of text, more than anyone reads, and as many as `export` samples at most.
-constexpr int64_t kDefaultMaxValues = 1000000;
+// With the values written as they are made, memory no longer bounds the work; the bound stays
+// to catch a request far beyond what was meant (every 32-bit tick of one node is 4.3 billion
+// values, hundreds of gigabytes of text). A hundred million values take minutes and tens of
+// gigabytes of text: a crowd of 200 nodes over 480,001 ticks fits.
+constexpr int64_t kDefaultMaxValues = 100000000;
 
 struct EvalOptions {
   std::string scene;
@@ -33,20 +30,11 @@ struct EvalOptions {
   std::string range;
   bool frames = false;
   std::string format = "text";
+  CLI::Option* formatOption = nullptr;  // to tell a format asked for from the default
   int jobs = 1;
   std::string output;
   bool force = false;
   int64_t maxValues = kDefaultMaxValues;
-};
-
-// The times to evaluate, in the unit the person asked for (ticks, or frames).
-struct TimeRange {
-  int64_t start = 0, end = -1, step = 1;
-  std::vector<int64_t> list;
-  uint64_t Count() const {
-    return list.empty() ? (end < start ? 0 : uint64_t((end - start) / step) + 1) : list.size();
-  }
-  int64_t At(uint64_t i) const { return list.empty() ? start + int64_t(i) * step : list[i]; }
 };
 
 // One whole integer, and nothing else.
@@ -82,13 +70,6 @@ std::vector<int64_t> Union(const TimeRange& range, const std::vector<int64_t>& a
   return all;
 }
 
-bool ToTicks(int64_t value, bool frames, int ticksPerFrame, TimeValue& t) {
-  const int64_t ticks = frames ? value * ticksPerFrame : value;
-  if (ticks < INT32_MIN || ticks > INT32_MAX) return false;
-  t = TimeValue(ticks);
-  return true;
-}
-
 // Every frame of the key range of the chosen nodes together.
 TimeRange DefaultRange(const std::vector<const LiveScene::Node*>& nodes, bool frames, int tpf) {
   int64_t first = INT64_MAX, last = INT64_MIN;
@@ -109,155 +90,100 @@ TimeRange DefaultRange(const std::vector<const LiveScene::Node*>& nodes, bool fr
   return range;
 }
 
-// RFC 4180: a field with a separator, a quote or a line break is quoted, quotes doubled.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-// JSON has no NaN or infinity: such an element is written as null.
-std::string JsonNumber(float value) {
-  return std::isfinite(value) ? FloatText(value) : "null";
-}
-
-// One value as a line of text or csv, or as a JSON object (without a separator). Csv and JSON
-// always name the node, so that scripts read one form whatever the number of nodes; text names
-// it only when there are several (`node` is null otherwise).
-void AppendValue(const std::string& format, const std::string& name, const std::string* node,
-                 const char* timeField, int64_t time, const Matrix3& m, std::string& line) {
-  if (format == "json") {
-    line += "  {\"node\": " + nlohmann::json(name).dump() + ", \"" + timeField +
-            "\": " + std::to_string(time) + ", \"matrix\": [";
-    for (int r = 0; r < 4; ++r) {
-      line += r ? ", [" : "[";
-      for (int c = 0; c < 3; ++c) line += (c ? ", " : "") + JsonNumber(m.m[r][c]);
-      line += "]";
-    }
-    line += "]}";
-  } else {
-    const char* separator = format == "csv" ? "," : " ";
-    if (format == "csv")
-      line += CsvField(name) + separator;
-    else if (node)
-      line += *node + separator;
-    line += std::to_string(time);
-    for (int k = 0; k < 12; ++k) line += separator + FloatText(m.m[k / 3][k % 3]);
-    line += "\n";
-  }
-}
-
-// The count over all nodes, and the first in the order of the output.
-void WarnEvalNotFinite(const std::vector<const LiveScene::Node*>& nodes,
-                       const std::vector<uint64_t>& counts, const std::vector<int64_t>& firsts,
-                       bool frames) {
-  long long total = 0;
-  std::string where;
-  for (size_t n = 0; n < nodes.size(); ++n) {
-    if (counts[n] > 0 && total == 0)
-      where = (frames ? "frame " : "time ") + std::to_string(firsts[n]) + " of node " +
-              nlohmann::json(nodes[n]->name).dump();
-    total += (long long)counts[n];
-  }
-  WarnNotFinite("eval", total, where);
-}
-
-int RunEval(const EvalOptions& options) {
-  if (RefusesOwnInput("eval", options.scene, options.output, options.force)) return 2;
-  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene);
-  if (!loaded) return 2;
-  const LiveScene& scene = loaded->scene;
-  std::string error;
-  std::vector<const LiveScene::Node*> chosen;
-  if (!scene.FindNodes(options.nodes, chosen, error)) {
-    std::fprintf(stderr, "xfhost eval: %s: %s\n", options.scene.c_str(), error.c_str());
-    return 2;
-  }
-  TimeRange times;
-  if (!options.range.empty() && !ParseRange(options.range, times, error)) {
-    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
-    return 2;
-  }
+// The times asked for; false with `error` when --range is malformed.
+bool RequestedTimes(const EvalOptions& options, const std::vector<const LiveScene::Node*>& nodes,
+                    int ticksPerFrame, TimeRange& times, std::string& error) {
+  if (!options.range.empty() && !ParseRange(options.range, times, error)) return false;
   if (options.range.empty() && options.at.empty())
-    times = DefaultRange(chosen, options.frames, scene.TicksPerFrame());
+    times = DefaultRange(nodes, options.frames, ticksPerFrame);
   else if (!options.at.empty())
     times.list = options.range.empty() ? options.at : Union(times, options.at);
-  // A range runs from its first time to its last, so checking those two checks it whole.
+  return true;
+}
+
+// A range runs from its first time to its last, so checking those two checks it whole.
+bool TimesWithinTicks(const TimeRange& times, bool frames, int tpf) {
   std::vector<int64_t> checked = times.list;
   if (checked.empty() && times.Count() > 0) checked = {times.start, times.At(times.Count() - 1)};
   for (int64_t value : checked) {
     TimeValue t;
-    if (!ToTicks(value, options.frames, scene.TicksPerFrame(), t)) {
-      const int tpf = scene.TicksPerFrame();
-      if (options.frames)
-        std::fprintf(stderr,
-                     "xfhost eval: frame %lld is outside the frames of 32-bit ticks at %d ticks "
-                     "per frame (%lld to %lld)\n",
-                     (long long)value, tpf, (long long)(INT32_MIN / tpf),
-                     (long long)(INT32_MAX / tpf));
-      else
-        std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
-                     (long long)value);
-      return 2;
-    }
+    if (ToTicks(value, frames, tpf, t)) continue;
+    if (frames)
+      std::fprintf(stderr,
+                   "xfhost eval: frame %lld is outside the frames of 32-bit ticks at %d ticks "
+                   "per frame (%lld to %lld)\n",
+                   (long long)value, tpf, (long long)(INT32_MIN / tpf),
+                   (long long)(INT32_MAX / tpf));
+    else
+      std::fprintf(stderr, "xfhost eval: time %lld is outside the 32-bit tick range\n",
+                   (long long)value);
+    return false;
   }
-  const uint64_t values = chosen.size() * times.Count();
+  return true;
+}
+
+EvalFormat FormatOf(const EvalOptions& options) {
+  const bool asked = options.formatOption && options.formatOption->count() > 0;
+  if (!asked && LowerExtension(options.output) == ".npy") return EvalFormat::kNpy;
+  return options.format == "csv"    ? EvalFormat::kCsv
+         : options.format == "json" ? EvalFormat::kJson
+         : options.format == "npy"  ? EvalFormat::kNpy
+                                    : EvalFormat::kText;
+}
+
+// Writes the values as they are made; a stop gives up the file, and the held signal then ends
+// the program with the old file in place.
+int WriteValues(const EvalOptions& options, const EvalRequest& request) {
+  const std::string path = options.output.empty() ? "-" : options.output;
+  std::string error;
+  StreamedOutput out;
+  if (!out.Open(path, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  NotFiniteTally notFinite;
+  if (!WriteEvalValues(request, out, notFinite) && out.Stopped()) {
+    out.Discard();
+    return kWriteFailureStatus;
+  }
+  if (!out.Finish(error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  WarnNotFinite("eval", notFinite.count, notFinite.first);
+  return 0;
+}
+
+int RunEval(const EvalOptions& options) {
+  if (RefusesOwnInput("eval", options.scene, options.output, options.force)) return 2;
+  const auto loaded = LoadSceneForCommand("eval", options.modulePath, options.scene, options.jobs);
+  if (!loaded) return 2;
+  const LiveScene& scene = loaded->scene;
+  std::string error;
+  EvalRequest request;
+  if (!scene.FindNodes(options.nodes, request.nodes, error)) {
+    std::fprintf(stderr, "xfhost eval: %s: %s\n", options.scene.c_str(), error.c_str());
+    return 2;
+  }
+  if (!RequestedTimes(options, request.nodes, scene.TicksPerFrame(), request.times, error)) {
+    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
+    return 2;
+  }
+  if (!TimesWithinTicks(request.times, options.frames, scene.TicksPerFrame())) return 2;
+  const uint64_t values = request.nodes.size() * request.times.Count();
   if (values > uint64_t(options.maxValues)) {
     std::fprintf(stderr,
                  "xfhost eval: more than %lld values (%zu nodes at %llu times): give a larger "
                  "STEP or a shorter --range, or --max-samples N for more\n",
-                 (long long)options.maxValues, chosen.size(), (unsigned long long)times.Count());
+                 (long long)options.maxValues, request.nodes.size(),
+                 (unsigned long long)request.times.Count());
     return 2;
   }
-
+  request.ticksPerFrame = scene.TicksPerFrame();
+  request.shape = {FormatOf(options), request.nodes.size(), request.times.Count(), options.frames};
+  request.jobs = options.jobs;
   NowDoing("evaluating");
-  std::string out;
-  if (options.format == "csv") {
-    out = options.frames ? "node,frame" : "node,time";
-    for (int k = 0; k < 12; ++k) out += ",m" + std::to_string(k / 3) + std::to_string(k % 3);
-    out += "\n";
-  }
-  if (options.format == "json") out = "[\n";
-  // Each node's values are made on one thread and printed in the nodes' order.
-  std::vector<std::string> texts(chosen.size());
-  std::vector<uint64_t> notFinite(chosen.size(), 0);
-  std::vector<int64_t> firstNotFinite(chosen.size(), 0);
-  Progress progress(chosen.size());
-  std::mutex progressLock;
-  ForEachIndex(chosen.size(), options.jobs, [&](size_t n) {
-    const bool json = options.format == "json";
-    std::string& text = texts[n];
-    for (uint64_t i = 0; i < times.Count(); ++i) {
-      TimeValue t = 0;
-      ToTicks(times.At(i), options.frames, scene.TicksPerFrame(), t);
-      const Matrix3 m = LiveScene::Evaluate(*chosen[n]->controller, t);
-      if (IsNotFinite(m) && notFinite[n]++ == 0) firstNotFinite[n] = times.At(i);
-      if (json && i > 0) text += ",\n";
-      AppendValue(options.format, chosen[n]->name, chosen.size() > 1 ? &chosen[n]->name : nullptr,
-                  options.frames ? "frame" : "time", times.At(i), m, text);
-    }
-    const std::lock_guard<std::mutex> hold(progressLock);
-    progress.Step();
-  });
-  bool first = true;
-  for (const std::string& text : texts) {
-    if (text.empty()) continue;
-    if (options.format == "json" && !first) out += ",\n";
-    out += text;
-    first = false;
-  }
-  if (options.format == "json") out += first ? "]\n" : "\n]\n";
-  if (options.output.empty())
-    NowDoing("writing standard output");
-  else
-    NowDoing("writing", &options.output);
-  if (!WriteOutput(options.output.empty() ? "-" : options.output, out, error)) {
-    std::fprintf(stderr, "xfhost eval: %s\n", error.c_str());
-    return kWriteFailureStatus;
-  }
-  WarnEvalNotFinite(chosen, notFinite, firstNotFinite, options.frames);
-  return 0;
+  return WriteValues(options, request);
 }
 
 }  // namespace
@@ -274,11 +200,16 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
   command->add_option("--at", options.at, "A time to evaluate (may be repeated)");
   command->add_option("--range", options.range, "Times T0:T1:STEP, both ends included");
   command->add_flag("--frames", options.frames, "Times are frames, not ticks");
-  command->add_option("--format", options.format, "Output format")
-      ->check(CLI::IsMember({"text", "csv", "json"}))
-      ->capture_default_str();
+  options.formatOption =
+      command
+          ->add_option("--format", options.format,
+                       "Output format; npy (NumPy's array file, float32 of shape (nodes, times, "
+                       "4, 3)) is also chosen by an output file name ending in .npy")
+          ->check(CLI::IsMember({"text", "csv", "json", "npy"}))
+          ->capture_default_str();
   command->add_option("-o,--output", options.output,
-                      "Write to this file (atomically) instead of standard output");
+                      "Write to this file (atomically, as the values are made) instead of "
+                      "standard output");
   AddForceOption(*command, options.force);
   command
       ->add_option("--max-samples", options.maxValues,
@@ -287,8 +218,8 @@ void RegisterEvalCommand(CLI::App& app, int& status) {
       ->capture_default_str();
   command
       ->add_option("--jobs", options.jobs,
-                   "Threads to spread the nodes over (0: one per core); the output keeps the "
-                   "nodes' order")
+                   "Threads to load and evaluate on (0: one per core); the output is the same "
+                   "for any number")
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);

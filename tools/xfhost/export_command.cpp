@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "gltf/export_scene.h"
+#include "gltf/export_stream.h"
+#include "host/output_stream.h"
 #include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
@@ -93,43 +95,77 @@ void ReportStrays(const std::vector<FlatStray>& strays, bool strict) {
                  double(s.time) / 4800.0);
 }
 
-int RunExport(const ExportOptions& options) {
-  const std::string extension = LowerExtension(options.output);
-  if (extension != ".gltf" && extension != ".glb")
-    return Fail(options.output + ": expected a file name ending in .gltf or .glb");
-  if (RefusesOwnInput("export", options.scene, options.output, options.force)) return 2;
-  const auto loaded = LoadSceneForCommand("export", options.modulePath, options.scene);
-  if (!loaded) return 2;
-  const LiveScene& scene = loaded->scene;
-  std::string error;
-  gltf_export::ExportSettings settings;
-  if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
-  NowDoing("exporting");
-  gltf_export::GltfDocument document;
-  gltf_export::ExportSummary summary;
-  gltf_export::ExportError failure;
-  if (!gltf_export::BuildExport(scene, settings, document, summary, failure))
-    return Fail(ExportMessage(options, failure));
-  ReportStrays(summary.strays, options.strict);
-  for (const std::string& note : document.notes)
-    std::fprintf(stderr, "xfhost export: note: %s\n", note.c_str());
-  if (options.strict && !summary.strays.empty()) return 2;
-  std::vector<uint8_t> bytes;
-  if (!gltf_export::GltfBytes(document, options.output, extension == ".glb", bytes, error)) {
-    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
-    return 1;
-  }
-  NowDoing("writing", &options.output);
-  if (!WriteOutput(options.output, bytes, error)) {
-    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
-    return kWriteFailureStatus;
-  }
+void ReportSummary(const ExportOptions& options, const gltf_export::ExportSummary& summary) {
   const std::string shifted =
       summary.shift ? ", shifted by " + std::to_string(-summary.shift) + " ticks to start at 0"
                     : "";
   std::printf("Wrote %s: %s, %s from %lld to %lld ticks%s\n", options.output.c_str(),
               Counted(summary.nodes, "node").c_str(), Counted(summary.samples, "sample").c_str(),
               (long long)summary.start, (long long)summary.end, shifted.c_str());
+}
+
+// The export's own failures in this command's words; the output's are its own to say.
+int FailedExport(const ExportOptions& options, gltf_export::StreamStatus status,
+                 const gltf_export::ExportError& failure, OutputStream& out) {
+  using gltf_export::StreamStatus;
+  std::string error;
+  switch (status) {
+    case StreamStatus::kRefused:
+      return Fail(ExportMessage(options, failure));
+    case StreamStatus::kLibrary:
+      std::fprintf(stderr, "xfhost export: %s: %s\n", options.output.c_str(),
+                   failure.message.c_str());
+      return 1;
+    case StreamStatus::kUnwritten:
+      if (out.Stopped()) out.Discard();  // the held signal ends the program here
+      if (!out.Finish(error)) std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
+      return kWriteFailureStatus;
+    case StreamStatus::kDone:
+      break;
+  }
+  return 0;
+}
+
+// Written as it is sampled; the file is put in place only once it is whole and nothing more
+// is refused (--strict).
+int RunExport(const ExportOptions& options) {
+  const std::string extension = LowerExtension(options.output);
+  if (extension != ".gltf" && extension != ".glb")
+    return Fail(options.output + ": expected a file name ending in .gltf or .glb");
+  if (RefusesOwnInput("export", options.scene, options.output, options.force)) return 2;
+  const auto loaded =
+      LoadSceneForCommand("export", options.modulePath, options.scene, options.jobs);
+  if (!loaded) return 2;
+  gltf_export::ExportSettings settings;
+  if (!ToSettings(options, settings)) return Fail(RangeMessage(options));
+  NowDoing("exporting");
+  gltf_export::StreamedExport exported;
+  gltf_export::ExportSummary summary;
+  gltf_export::ExportError failure;
+  OutputStream out;
+  gltf_export::StreamStatus status =
+      exported.Prepare(loaded->scene, settings, extension == ".glb", summary, failure);
+  if (status != gltf_export::StreamStatus::kDone)
+    return FailedExport(options, status, failure, out);
+  std::string error;
+  if (!out.Open(options.output, error)) {
+    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  const std::string folder = std::filesystem::path(options.output).parent_path().string();
+  status = exported.Write(folder, out, summary, failure);
+  if (status != gltf_export::StreamStatus::kDone)
+    return FailedExport(options, status, failure, out);
+  ReportStrays(summary.strays, options.strict);
+  for (const std::string& note : exported.Notes())
+    std::fprintf(stderr, "xfhost export: note: %s\n", note.c_str());
+  if (options.strict && !summary.strays.empty()) return 2;  // the old file stays
+  NowDoing("writing", &options.output);
+  if (!out.Finish(error)) {
+    std::fprintf(stderr, "xfhost export: %s\n", error.c_str());
+    return kWriteFailureStatus;
+  }
+  ReportSummary(options, summary);
   return 0;
 }
 
@@ -165,7 +201,9 @@ void RegisterExportCommand(CLI::App& app, int& status) {
                         "One glTF node per scene node (translation, rotation, scale): loses shear");
   command->add_flag("--strict", options.strict, "With --flat: fail where the one-node form strays")
       ->needs(flat);
-  command->add_option("--jobs", options.jobs, "Threads to spread the nodes over (0: one per core)")
+  command
+      ->add_option("--jobs", options.jobs,
+                   "Threads to load and sample the nodes on (0: one per core)")
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   AddModuleOption(*command, options.modulePath);

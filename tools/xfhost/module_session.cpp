@@ -20,14 +20,14 @@ std::unique_ptr<ModuleLibrary> OpenModule(const std::string& path, const char* c
 
 std::unique_ptr<CommandScene> LoadSceneForCommand(const char* command,
                                                   const std::string& modulePath,
-                                                  const std::string& path) {
+                                                  const std::string& path, int jobs) {
   auto library = OpenModule(modulePath, command);
   if (!library) return nullptr;
   static const std::string standardInput = kStandardInput;
   NowDoing("loading", path == "-" ? &standardInput : &path);
   auto loaded = std::make_unique<CommandScene>(std::move(library));
   std::string error;
-  if (!LoadScene(path, loaded->scene, error)) {
+  if (!LoadScene(path, loaded->scene, error, jobs)) {
     std::fprintf(stderr, "xfhost %s: %s\n", command, error.c_str());
     return nullptr;
   }

@@ -21,8 +21,9 @@ struct CommandScene {
   LiveScene scene;
 };
 
-// Loads the module and then the scene at `path` ("-": standard input) for `command`; on
-// failure prints the reason for `command` and returns null, for the command to exit with 2.
+// Loads the module and then the scene at `path` ("-": standard input) for `command`, keying its
+// nodes on `jobs` threads (0: one per core); on failure prints the reason for `command` and
+// returns null, for the command to exit with 2.
 std::unique_ptr<CommandScene> LoadSceneForCommand(const char* command,
                                                   const std::string& modulePath,
-                                                  const std::string& path);
+                                                  const std::string& path, int jobs = 1);

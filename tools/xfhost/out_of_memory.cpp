@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/output_stream.h"
+
 namespace {
 
 // Enough for the JSON library to free a scene of a million keys. Never touched, so it costs
@@ -22,8 +24,9 @@ void OnMemoryExhausted() {
     std::free(bytes);
     throw std::bad_alloc();
   }
-  // Out again while cleaning up, where a throw would abort: no file is half-written (a file
-  // being written holds no allocation), so stop here.
+  // Out again while cleaning up, where a throw would abort: stop here, with no temporary file
+  // of a file being written left behind.
+  RemoveUnfinishedOutputs();
   ReportOutOfMemory();
   std::_Exit(2);
 }

@@ -21,7 +21,7 @@ void ReportOutOfMemory();
 
 // Runs a command's work; memory running out anywhere in it is bad input too (a scene or a
 // request too large for this machine): status 2 with what it was doing. The output files are
-// written whole or not at all, so the old ones stay.
+// put in place whole or not at all, so the old ones stay.
 template <class Work>
 int RunCommand(const char* command, const Work& work) {
   NowRunning(command);

@@ -21,7 +21,16 @@ Progress::~Progress() {
 
 void Progress::Step() {
   ++done_;
-  if (!terminal_ || (done_ & 1023) != 0) return;
+  if ((done_ & 1023) == 0) Show();  // reading the clock at every step costs more than a step
+}
+
+void Progress::Advance(uint64_t count) {
+  done_ += count;
+  Show();
+}
+
+void Progress::Show() {
+  if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200))
     return;

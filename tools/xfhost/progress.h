@@ -10,8 +10,11 @@ class Progress {
   explicit Progress(uint64_t total);
   ~Progress();
   void Step();
+  // `count` steps at once.
+  void Advance(uint64_t count);
 
  private:
+  void Show();
   uint64_t total_;
   uint64_t done_ = 0;
   bool terminal_;
