@@ -112,12 +112,11 @@ std::string ShapeName(const std::string& node, std::set<std::string>& taken,
 }
 
 // The ticks of the node's keys from the first sample to the last, each of them sampled.
-std::vector<int64_t> KeyTicksSampled(const LiveScene::Node& node,
-                                     const std::vector<int64_t>& times) {
+std::vector<int64_t> KeyTicksSampled(const LiveScene::Node& node, int64_t first, int64_t last) {
   std::vector<int64_t> ticks;
   for (int k = 0; k < node.controller->KeyCount(); ++k) {
     const int64_t t = node.controller->KeyTimeAt(k);
-    if (t >= times.front() && t <= times.back()) ticks.push_back(t);
+    if (t >= first && t <= last) ticks.push_back(t);
   }
   return ticks;
 }
@@ -135,12 +134,13 @@ std::string TooLargeForFloatMessage(const std::string& node, int64_t ticks) {
 }
 
 void AddDocumentNodes(const std::vector<const LiveScene::Node*>& nodes, UpAxis up, bool flat,
-                      GltfDocument& document) {
+                      int64_t first, int64_t last, GltfDocument& document) {
   document.up = up;
   std::set<std::string> taken;
   for (const LiveScene::Node* node : nodes) taken.insert(node->name);
   for (const LiveScene::Node* node : nodes) {
-    document.nodes.push_back({node->name, -1, flat, {}, {}, {}, KeyTicksSampled(*node, times)});
+    document.nodes.push_back(
+        {node->name, -1, flat, {}, {}, {}, KeyTicksSampled(*node, first, last)});
     if (!flat)
       document.nodes.push_back({ShapeName(node->name, taken, document.notes),
                                 int(document.nodes.size() - 1),
@@ -156,7 +156,7 @@ bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
                  const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
                  std::vector<FlatStray>& strays, std::string& error, int jobs) {
   for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
-  AddDocumentNodes(nodes, up, flat, document);
+  AddDocumentNodes(nodes, up, flat, times.front(), times.back(), document);
   // Each node on one thread, with its own error and strays, gathered in the nodes' order so
   // that any number of threads reports what one thread would.
   std::vector<std::string> errors(nodes.size());

@@ -19,9 +19,10 @@ inline constexpr double kFlatTolerance = 1e-4;
 
 // The glTF nodes of `nodes` in the document, without samples: two per node (the node, and its
 // shape "<node>_shape", renamed where another node has that name, the rename noted), or one
-// with `flat`. Sets the document's up axis.
+// with `flat`, each with the ticks of its keys from tick `first` to `last`, the first and last
+// sample. Sets the document's up axis.
 void AddDocumentNodes(const std::vector<const LiveScene::Node*>& nodes, gltf_export::UpAxis up,
-                      bool flat, gltf_export::GltfDocument& document);
+                      bool flat, int64_t first, int64_t last, gltf_export::GltfDocument& document);
 
 // What stops an export at a sample of node `node` at `ticks`.
 std::string NotFiniteMatrixMessage(const std::string& node, int64_t ticks);

@@ -283,7 +283,8 @@ StreamStatus StreamedExport::Prepare(const LiveScene& scene, const ExportSetting
   GltfDocument one;
   one.ticksPerFrame = scene.TicksPerFrame();
   one.animation = settings.animation;
-  AddDocumentNodes(p.plan.nodes, settings.up, settings.flat, one);
+  one.timeZeroTick = summary.shift;
+  AddDocumentNodes(p.plan.nodes, settings.up, settings.flat, summary.start, p.plan.last, one);
   GltfDocument two = one;
   one.seconds = {GltfSeconds(summary.start - summary.shift)};
   two.seconds = {one.seconds[0], GltfSeconds(p.plan.last - summary.shift)};
