@@ -99,7 +99,7 @@ TEST(Eigenvalues, DistinctRealRootsUseTheTrigonometricBranch) {
   ExpectNear(r.ev[2], 3, 0, 1e-15);
   ExpectNear(r.ev[3], 2, 0, 1e-15);
   for (const Complex& z : r.ev) EXPECT_TRUE(SameBits(z.im, 0.0));
-  // To the bit, with the grouping of step 5.
+  // To the bit, with the grouping of the trigonometric branch (three real roots).
   const double theta = std::acos(q.R / std::sqrt((q.Q * q.Q) * q.Q));
   const double s = std::sqrt(q.Q) * (-2.0), a3 = q.a * 0.3333333333333333;
   EXPECT_TRUE(SameBits(r.ev[1].re, std::cos(theta * 0.3333333333333333) * s - a3));
@@ -124,7 +124,7 @@ TEST(Eigenvalues, QuarterTurnUsesCardano) {
   EXPECT_NEAR(std::fabs(r.ev[2].im), 1, 1e-15);
   EXPECT_TRUE(SameBits(r.ev[3].re, r.ev[2].re));
   EXPECT_TRUE(SameBits(r.ev[3].im, -r.ev[2].im));
-  // To the bit, with the grouping of step 6.
+  // To the bit, with the grouping of Cardano's branch (one real root and a pair).
   const double G =
       std::pow(std::sqrt(q.R * q.R - (q.Q * q.Q) * q.Q) + std::fabs(q.R), 0.333333333333333);
   const double A = -std::copysign(G, q.R);
@@ -139,7 +139,7 @@ TEST(Eigenvalues, QuarterTurnUsesCardano) {
 TEST(Eigenvalues, DoubleRootHasExactlyRealEntries) {
   const Matrix3 m = hard::Make({1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0});
   const Reduced q = Quantities(m);
-  EXPECT_GE(q.R * q.R, (q.Q * q.Q) * q.Q);  // the rounding selects step 6 here
+  EXPECT_GE(q.R * q.R, (q.Q * q.Q) * q.Q);  // the rounding selects Cardano's branch here
   const Result r = Eigen(m);
   ExpectNear(r.ev[1], 1, 0, 1e-15);
   ExpectNear(r.ev[2], 2, 0, 1e-7);
@@ -261,9 +261,10 @@ TEST(Eigenvalues, NaNAndInfinityRunThrough) {
     const Result r = Eigen(c.m);
     EXPECT_TRUE(SameBits(r.ev[0].re, 1.0)) << c.name;
     EXPECT_TRUE(SameBits(r.ev[0].im, 0.0)) << c.name;
-    for (const Complex& z : r.ev) EXPECT_FALSE(std::isnan(z.im)) << c.name;  // step 7
+    for (const Complex& z : r.ev) EXPECT_FALSE(std::isnan(z.im)) << c.name;  // noise cleared to +0
   }
-  // A NaN entry: the comparison is unordered, step 5 runs, every im is +0, no flag.
+  // A NaN entry: the comparison is unordered, the trigonometric branch runs, every im is +0, no
+  // flag.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Result r = Eigen(hard::Make({1, 0, 0, 0, nan, 0, 0, 0, 1, 0, 0, 0}));
   for (int i = 1; i < 4; ++i) {

@@ -1,5 +1,5 @@
-// What the checks by three.js share: a plain reading of the glTF rules (written from the
-// specification, nothing of three.js), the scene's matrices from `xfhost eval` in glTF's
+// What the checks by three.js share: a plain reading of the glTF rules (written from glTF's
+// own definitions, nothing of three.js), the scene's matrices from `xfhost eval` in glTF's
 // axes, and how far apart two matrices are.
 
 import { execFileSync } from 'node:child_process';
@@ -41,7 +41,7 @@ function floats(file, index) {
 
 const lerp = (a, b, u) => a.map((x, i) => x + (b[i] - x) * u);
 
-// The specification's slerp, with its turn to the short way and its linear fallback.
+// glTF's slerp, with its turn to the short way and its linear fallback.
 function slerp(a, b, u) {
   let d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
   if (d < 0) (b = b.map((x) => -x)), (d = -d);
@@ -78,7 +78,7 @@ export function product(a, b) {
   return p;
 }
 
-// A glTF file played as the specification says: LINEAR channels, the parent's transform
+// A glTF file played by glTF's rules: LINEAR channels, the parent's transform
 // before the child's.
 export class PlainPlayer {
   constructor(bytes) {
