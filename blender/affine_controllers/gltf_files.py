@@ -168,28 +168,5 @@ class IMPORT_SCENE_OT_affine_gltf(bpy.types.Operator, ImportHelper):
         return {'FINISHED'}
 
 
-def _import_menu(self, _context):
-    self.layout.operator(IMPORT_SCENE_OT_affine_gltf.bl_idname,
-                         text="Affine transform glTF (.glb, .gltf)")
-
-
-def _export_menu(self, _context):
-    self.layout.operator(EXPORT_SCENE_OT_affine_gltf.bl_idname,
-                         text="Affine transform glTF (.glb, .gltf)")
-
-
-CLASSES = (IMPORT_SCENE_OT_affine_gltf, EXPORT_SCENE_OT_affine_gltf)
-
-
-def register():
-    for cls in CLASSES:
-        bpy.utils.register_class(cls)
-    bpy.types.TOPBAR_MT_file_import.append(_import_menu)
-    bpy.types.TOPBAR_MT_file_export.append(_export_menu)
-
-
-def unregister():
-    bpy.types.TOPBAR_MT_file_export.remove(_export_menu)
-    bpy.types.TOPBAR_MT_file_import.remove(_import_menu)
-    for cls in reversed(CLASSES):
-        bpy.utils.unregister_class(cls)
+register, unregister = scene_files.file_menu_registration(
+    IMPORT_SCENE_OT_affine_gltf, EXPORT_SCENE_OT_affine_gltf, "Affine transform glTF (.glb, .gltf)")

@@ -163,28 +163,30 @@ class EXPORT_SCENE_OT_affine(bpy.types.Operator, ExportHelper):
         return {'FINISHED'}
 
 
-def _import_menu(self, _context):
-    self.layout.operator(IMPORT_SCENE_OT_affine.bl_idname,
-                         text="Affine transform scene (.json, .xfs)")
+def file_menu_registration(import_operator, export_operator, text):
+    """register and unregister for a pair of operators with entries in File > Import and
+    File > Export."""
+    def import_menu(self, _context):
+        self.layout.operator(import_operator.bl_idname, text=text)
+
+    def export_menu(self, _context):
+        self.layout.operator(export_operator.bl_idname, text=text)
+
+    register_classes, unregister_classes = bpy.utils.register_classes_factory(
+        (import_operator, export_operator))
+
+    def register():
+        register_classes()
+        bpy.types.TOPBAR_MT_file_import.append(import_menu)
+        bpy.types.TOPBAR_MT_file_export.append(export_menu)
+
+    def unregister():
+        bpy.types.TOPBAR_MT_file_export.remove(export_menu)
+        bpy.types.TOPBAR_MT_file_import.remove(import_menu)
+        unregister_classes()
+
+    return register, unregister
 
 
-def _export_menu(self, _context):
-    self.layout.operator(EXPORT_SCENE_OT_affine.bl_idname,
-                         text="Affine transform scene (.json, .xfs)")
-
-
-CLASSES = (IMPORT_SCENE_OT_affine, EXPORT_SCENE_OT_affine)
-
-
-def register():
-    for cls in CLASSES:
-        bpy.utils.register_class(cls)
-    bpy.types.TOPBAR_MT_file_import.append(_import_menu)
-    bpy.types.TOPBAR_MT_file_export.append(_export_menu)
-
-
-def unregister():
-    bpy.types.TOPBAR_MT_file_export.remove(_export_menu)
-    bpy.types.TOPBAR_MT_file_import.remove(_import_menu)
-    for cls in reversed(CLASSES):
-        bpy.utils.unregister_class(cls)
+register, unregister = file_menu_registration(IMPORT_SCENE_OT_affine, EXPORT_SCENE_OT_affine,
+                                              "Affine transform scene (.json, .xfs)")
