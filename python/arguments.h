@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -52,4 +53,14 @@ inline std::filesystem::path PathArgument(py::handle value, const std::string& n
   const py::object owned = py::reinterpret_steal<py::object>(path);
   if (!PyUnicode_Check(path)) WrongType(name, "a path given as text, not bytes", value);
   return std::filesystem::path(owned.cast<std::string>());
+}
+
+// The nodes argument of the scene's writers: None for every node, one name, or an iterable of
+// names.
+inline std::vector<std::string> NodeNames(py::handle nodes) {
+  std::vector<std::string> names;
+  if (nodes.is_none()) return names;
+  if (PyUnicode_Check(nodes.ptr())) return {nodes.cast<std::string>()};
+  for (py::handle name : py::iter(nodes)) names.push_back(StringArgument(name, "nodes[...]"));
+  return names;
 }

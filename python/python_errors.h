@@ -34,3 +34,8 @@ inline void WarnNotFinite(const char* call, size_t count, const std::string& wha
   if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 1) != 0)
     throw pybind11::error_already_set();
 }
+
+// A UserWarning; a warning turned into an error raises it.
+inline void Warn(const std::string& message) {
+  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw pybind11::error_already_set();
+}

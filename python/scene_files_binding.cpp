@@ -19,14 +19,6 @@
 
 namespace {
 
-std::vector<std::string> NodeNames(py::handle nodes) {
-  std::vector<std::string> names;
-  if (nodes.is_none()) return names;
-  if (PyUnicode_Check(nodes.ptr())) return {nodes.cast<std::string>()};
-  for (py::handle name : py::iter(nodes)) names.push_back(StringArgument(name, "nodes[...]"));
-  return names;
-}
-
 // (t0, t1): two integers with t0 <= t1, or None.
 bool Range(py::handle range, int64_t& start, int64_t& end) {
   if (range.is_none()) return false;
@@ -39,10 +31,6 @@ bool Range(py::handle range, int64_t& start, int64_t& end) {
     throw py::value_error("range: expected t0 <= t1, got (" + std::to_string(start) + ", " +
                           std::to_string(end) + ")");
   return true;
-}
-
-void Warn(const std::string& message) {
-  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 // The arguments as the export takes them; ValueError or TypeError for one it cannot take.

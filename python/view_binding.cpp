@@ -16,18 +16,6 @@
 
 namespace {
 
-std::vector<std::string> NodeNames(py::handle nodes) {
-  std::vector<std::string> names;
-  if (nodes.is_none()) return names;
-  if (PyUnicode_Check(nodes.ptr())) return {nodes.cast<std::string>()};
-  for (py::handle name : py::iter(nodes)) names.push_back(StringArgument(name, "nodes[...]"));
-  return names;
-}
-
-void Warn(const std::string& message) {
-  if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
-}
-
 // Why there is no page, as Python raises it: the viewer missing or the glTF library failing
 // is neither bad input nor a file that cannot be written.
 [[noreturn]] void RaiseViewError(const viewer::ViewError& error) {
