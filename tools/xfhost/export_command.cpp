@@ -10,6 +10,7 @@
 #include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/export_settings.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
@@ -73,16 +74,11 @@ std::string ExportMessage(const ExportOptions& options, const gltf_export::Expor
 
 // The command's options as the export takes them; false when --range is not two integers.
 bool ToSettings(const ExportOptions& options, gltf_export::ExportSettings& settings) {
-  settings.nodes = options.nodes;
+  settings = CommonExportSettings(options.scene, options.nodes, options.up, options.shiftToZero,
+                                  options.flat, options.jobs);
   if (!options.range.empty() && !ParseRange(options.range, settings.range.emplace())) return false;
   settings.step = options.step;
   settings.frames = options.frames;
-  settings.shiftToZero = options.shiftToZero;
-  settings.flat = options.flat;
-  settings.up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
-  settings.jobs = options.jobs;
-  settings.animation =
-      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
   return true;
 }
 

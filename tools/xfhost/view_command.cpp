@@ -8,6 +8,7 @@
 #include "scene/counted.h"
 #include "scene/scene_io.h"
 #include "tools/xfhost/commands.h"
+#include "tools/xfhost/export_settings.h"
 #include "tools/xfhost/module_session.h"
 #include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
@@ -35,15 +36,8 @@ int Fail(const std::string& message) {
 
 // The page shows what `xfhost export` writes for the same scene and options: the same glb.
 gltf_export::ExportSettings ToSettings(const ViewOptions& options) {
-  gltf_export::ExportSettings settings;
-  settings.nodes = options.nodes;
-  settings.shiftToZero = options.shiftToZero;
-  settings.flat = options.flat;
-  settings.up = options.up == "y" ? gltf_export::UpAxis::kY : gltf_export::UpAxis::kZ;
-  settings.jobs = options.jobs;
-  settings.animation =
-      options.scene == "-" ? "scene" : std::filesystem::path(options.scene).stem().string();
-  return settings;
+  return CommonExportSettings(options.scene, options.nodes, options.up, options.shiftToZero,
+                              options.flat, options.jobs);
 }
 
 // Why there is no page, in this command's words.
