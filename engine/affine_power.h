@@ -13,6 +13,8 @@ class AffinePower {
   // The identity's powers.
   AffinePower() = default;
   AffinePower(const Matrix3& source, PowerMode mode);
+  // The powers of a decomposition made already, by DecomposeAffine or DecomposeAffineBatch.
+  explicit AffinePower(const PowerDecomposition& d) : d_(d) {}
 
   // source^u, with the source's flags word less its three identity bits.
   Matrix3 operator()(double u) const;
@@ -28,6 +30,7 @@ class AffinePower64 {
  public:
   AffinePower64() = default;
   AffinePower64(const Affine64& source, PowerMode mode);
+  explicit AffinePower64(const PowerDecomposition& d) : d_(d) {}
 
   Affine64 operator()(double u) const;
 

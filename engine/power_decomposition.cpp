@@ -58,8 +58,7 @@ float ScaleBack(double c, float t) {
 
 }  // namespace
 
-void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
-  Complex eigenvalues[4] = {};
+void BeginCore(const Affine64& m, PowerMode mode, PowerDecomposition& d, Complex eigenvalues[4]) {
   d.T = Embed(m);
   // Pinv and P need no fill: the reduction writes both before it reads them.
   d.mode = mode;
@@ -71,8 +70,10 @@ void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
   // Imaginary parts that the closed form resolves above its rounding are genuine.
   d.imagZero = resolved ? kImagZeroResolved : kImagZeroUnresolved;
   SortEigenvalues(eigenvalues, d.imagZero);
-  ReduceToTriangular(d.T, d.Pinv, d.P, eigenvalues);
-  if (mode == PowerMode::kPlain) {
+}
+
+void FinishCore(PowerDecomposition& d) {
+  if (d.mode == PowerMode::kPlain) {
     DecoupleBlocks(d.T, d.Pinv, d.P, d.linkScale);
     return;
   }
@@ -80,6 +81,13 @@ void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
   d.nearPlane = FindNearNegativePlane(d.T, d.P, d.Pinv, d.imagZero);
   if (d.nearPlane.seenAsNoise) TreatAsNegativeReal(d.nearPlane, d.T);
   d.plane = FindNegativePlane(d.T, d.P, d.imagZero);
+}
+
+void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d) {
+  Complex eigenvalues[4] = {};
+  BeginCore(m, mode, d, eigenvalues);
+  ReduceToTriangular(d.T, d.Pinv, d.P, eigenvalues);
+  FinishCore(d);
 }
 
 Affine64 RaiseCore(const PowerDecomposition& d, double u) {
@@ -112,7 +120,7 @@ Affine64 RaiseCore(const PowerDecomposition& d, double u) {
   return RealParts(T);
 }
 
-void DecomposeAffine(const Matrix3& source, PowerMode mode, PowerDecomposition& d) {
+Affine64 ScaledSource(const Matrix3& source, PowerDecomposition& d) {
   const float* t = source.m[3];
   d.translationScale = TranslationScale(t[0], t[1], t[2]);
   d.flags = source.flags & ~Matrix3::IDENT_BITS;
@@ -122,7 +130,11 @@ void DecomposeAffine(const Matrix3& source, PowerMode mode, PowerDecomposition& 
   Matrix3 scaled = source;
   for (int k = 0; k < 3; ++k)
     scaled.m[3][k] = static_cast<float>(static_cast<double>(t[k]) / d.translationScale);
-  DecomposeCore(Widen(scaled), mode, d);
+  return Widen(scaled);
+}
+
+void DecomposeAffine(const Matrix3& source, PowerMode mode, PowerDecomposition& d) {
+  DecomposeCore(ScaledSource(source, d), mode, d);
 }
 
 Matrix3 RaiseAffine(const PowerDecomposition& d, double u) {
@@ -133,13 +145,17 @@ Matrix3 RaiseAffine(const PowerDecomposition& d, double u) {
   return result;
 }
 
-void DecomposeAffine(const Affine64& source, PowerMode mode, PowerDecomposition& d) {
+Affine64 ScaledSource(const Affine64& source, PowerDecomposition& d) {
   const double* t = source.m[3];
   d.translationScale = TranslationScale(t[0], t[1], t[2]);
   d.flags = 0;
   Affine64 scaled = source;
   for (int k = 0; k < 3; ++k) scaled.m[3][k] = t[k] / d.translationScale;
-  DecomposeCore(scaled, mode, d);
+  return scaled;
+}
+
+void DecomposeAffine(const Affine64& source, PowerMode mode, PowerDecomposition& d) {
+  DecomposeCore(ScaledSource(source, d), mode, d);
 }
 
 Affine64 RaiseAffine64(const PowerDecomposition& d, double u) {

@@ -42,3 +42,13 @@ Affine64 RaiseAffine64(const PowerDecomposition& d, double u);
 // block powers and back-transform for u, unscaled.
 void DecomposeCore(const Affine64& m, PowerMode mode, PowerDecomposition& d);
 Affine64 RaiseCore(const PowerDecomposition& d, double u);
+
+// DecomposeCore's steps around the triangular reduction, for the batch decomposition, which
+// reduces many matrices side by side between them. ScaledSource sets d's translation scale
+// and flags and returns the map the core decomposes; BeginCore embeds it in d.T and gives
+// the sorted eigenvalues the reduction puts on T's diagonal; FinishCore takes the reduced
+// d.T, d.P and d.Pinv to the Jordan form.
+Affine64 ScaledSource(const Matrix3& source, PowerDecomposition& d);
+Affine64 ScaledSource(const Affine64& source, PowerDecomposition& d);
+void BeginCore(const Affine64& m, PowerMode mode, PowerDecomposition& d, Complex eigenvalues[4]);
+void FinishCore(PowerDecomposition& d);
