@@ -144,6 +144,15 @@ inline const Field* FirstDifference(const PowerDecomposition& a, const PowerDeco
   return nullptr;
 }
 
+// d with every double a signalling NaN, which arithmetic never returns: as the stale content
+// of a reused buffer, it shows a field that a decomposition leaves unwritten.
+inline PowerDecomposition WithDoublesPoisoned(PowerDecomposition d) {
+  const uint64_t poison = 0x7ff0deadbeef0001ull;
+  for (const Field& f : Fields())
+    if (f.kind == Field::kDouble) std::memcpy(reinterpret_cast<char*>(&d) + f.offset, &poison, 8);
+  return d;
+}
+
 // "" when a and b are the same bits field by field; else the first differing field with
 // both values, a's under aName and b's under bName.
 inline std::string Difference(const PowerDecomposition& a, const char* aName,

@@ -35,19 +35,14 @@ inline bool WidthRuns(int width) {
                                      std::span<PowerDecomposition>());
 }
 
-// A decomposition of another matrix whose every double is a signalling NaN no decomposition
-// makes, as a reused buffer holds: a field the batch leaves unwritten shows.
+// A decomposition of another matrix with its doubles poisoned, as a reused buffer holds.
 inline PowerDecomposition Stale() {
   PowerDecomposition d;
   Matrix3 halfTurn(1);
   halfTurn.m[0][0] = halfTurn.m[1][1] = -1.0f;
   halfTurn.m[3][0] = 2.0f;
   DecomposeAffine(halfTurn, PowerMode::kRotateNegatives, d);
-  const uint64_t poison = 0x7ff0deadbeef0001ull;
-  for (const decomposition_fields::Field& f : decomposition_fields::Fields())
-    if (f.kind == decomposition_fields::Field::kDouble)
-      std::memcpy(reinterpret_cast<char*>(&d) + f.offset, &poison, sizeof poison);
-  return d;
+  return decomposition_fields::WithDoublesPoisoned(d);
 }
 
 // A source of a batch, its name in reports, and its one-matrix decompositions.
