@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-targets=(scene_file scene_json engine edit_sequence)
+targets=(scene_file scene_json engine edit_sequence batch_engine)
 bin=build/fuzz/bin
 findings=build/fuzz/findings
 

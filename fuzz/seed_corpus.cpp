@@ -1,6 +1,8 @@
 // Writes the seed corpora of the fuzz targets into OUT/<target>/, made by the project's own
 // code: controllers and scenes saved by their own save operations, scenes written as JSON by
-// xfhost's writer, matrices the engine finds hard, and seeded random edit sessions.
+// xfhost's writer, matrices the engine finds hard, seeded random edit sessions, and batches of
+// hard and plain matrices.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 
 #include "fuzz/controller_state.h"
 #include "fuzz/host_state.h"
+#include "fuzz/matrix_batch.h"
 #include "fuzz/module_under_test.h"
 #include "fuzz/parameter_source.h"
 #include "host/scene_file.h"
@@ -275,6 +278,156 @@ void WriteEngineSeeds(const fs::path& folder) {
   for (const auto& [name, bytes] : seeds) Write(folder, name, bytes);
 }
 
+// The bytes of a batch_engine input, in the layout of fuzz/matrix_batch.h.
+class BatchBytes {
+ public:
+  BatchBytes(bool doubles, PowerMode mode, int width) {
+    bytes_.push_back(uint8_t((doubles ? 1 : 0) | (mode == PowerMode::kPlain ? 2 : 0)));
+    bytes_.push_back(uint8_t(int8_t(width)));
+    bytes_.push_back(0);
+  }
+
+  BatchBytes& Raw(const Matrix3& m) {
+    Kind(MatrixKind::kRaw, m.flags);
+    Put(bytes_, m.m, sizeof m.m);
+    return *this;
+  }
+  BatchBytes& Raw(const Affine64& a) {
+    Kind(MatrixKind::kRaw, 0);
+    Put(bytes_, a.m, sizeof a.m);
+    return *this;
+  }
+  // Entry k is special value indices[k].
+  BatchBytes& Special(const std::vector<uint8_t>& indices) {
+    Kind(MatrixKind::kSpecial, 0);
+    for (int k = 0; k < 12; ++k) bytes_.push_back(indices[k % indices.size()]);
+    return *this;
+  }
+  BatchBytes& Plain(uint32_t seed) {
+    Kind(MatrixKind::kPlain, 0);
+    Put(bytes_, &seed, sizeof seed);
+    return *this;
+  }
+  // A plain matrix with the entries named replaced by special values.
+  BatchBytes& Mixed(uint32_t seed, const std::vector<std::pair<int, uint8_t>>& replaced) {
+    Kind(MatrixKind::kMixed, 0);
+    Put(bytes_, &seed, sizeof seed);
+    std::vector<uint8_t> tags(12, 0xff);
+    uint16_t mask = 0;
+    for (const auto& [entry, special] : replaced) {
+      mask |= uint16_t(1u << entry);
+      tags[entry] = uint8_t(2 * special);
+    }
+    Put(bytes_, &mask, sizeof mask);
+    for (uint8_t tag : tags)
+      if (tag != 0xff) bytes_.push_back(tag);
+    return *this;
+  }
+
+  std::vector<uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  void Kind(MatrixKind kind, uint32_t flags) {
+    ++bytes_[2];
+    const bool flagged = flags != 0 && (bytes_[0] & 1) == 0;
+    bytes_.push_back(uint8_t(uint8_t(kind) | (flagged ? kFlagsFollow : 0)));
+    if (flagged) Put(bytes_, &flags, sizeof flags);
+  }
+
+  std::vector<uint8_t> bytes_;
+};
+
+Affine64 Elements(std::initializer_list<double> e) {
+  Affine64 a;
+  int k = 0;
+  for (double x : e) {
+    a.m[k / 3][k % 3] = x;
+    ++k;
+  }
+  return a;
+}
+
+// Floats the engine treats apart: flags, NaN payloads, signed zeros, infinities, subnormals,
+// exact turns, singular and defective linear parts, between plain matrices.
+BatchBytes HardFloats(PowerMode mode, int width) {
+  const float nanA = std::bit_cast<float>(0x7fc00001u);
+  const float nanB = std::bit_cast<float>(0xffc12345u);
+  const float inf = std::numeric_limits<float>::infinity();
+  Matrix3 flagged(1);
+  flagged.flags = Matrix3::IDENT_BITS | 0x100;
+  Matrix3 poisoned = RotAngleAxisMatrix({0, 0, 1}, 1.0f);
+  poisoned.m[0][1] = nanA;
+  poisoned.m[3][2] = nanB;
+  Matrix3 negativeZeros = ScaleMatrix({-0.0f, -0.0f, -0.0f});
+  negativeZeros.m[3][0] = -0.0f;
+  Matrix3 infinite(1);
+  infinite.m[1][1] = inf;
+  infinite.m[3][0] = -inf;
+  Matrix3 subnormal = ScaleMatrix({std::numeric_limits<float>::denorm_min(), 1e-40f, 1});
+  Matrix3 jordan(1);
+  jordan.m[0][1] = 1;
+  jordan.m[1][2] = 1;
+  Matrix3 negativeJordan = ScaleMatrix({-1, -1, 1});
+  negativeJordan.m[0][1] = 1;
+  BatchBytes b(false, mode, width);
+  b.Raw(flagged).Plain(1).Raw(RotAngleAxisMatrix({0, 0, 1}, kPi)).Raw(poisoned);
+  b.Raw(Keyed(ScaleMatrix({-1, -1, -1}), {1, 2, 3})).Plain(2).Raw(negativeZeros).Raw(infinite);
+  b.Raw(subnormal).Raw(ScaleMatrix({1, 1, 0})).Plain(3).Raw(jordan).Raw(negativeJordan);
+  b.Raw(Keyed(Matrix3(1), {0, 1, 0}) * RotAngleAxisMatrix({1, 0, 0}, kPi / 2)).Plain(4);
+  return b;
+}
+
+// Doubles no float holds, between plain matrices built in double.
+BatchBytes HardDoubles(PowerMode mode, int width) {
+  const double nan = std::bit_cast<double>(0x7ff8000000000001ull);
+  const double negativeNaN = std::bit_cast<double>(0xfff0000000000dadull);
+  const double c = std::cos(3.141592653589793), s = std::sin(3.141592653589793);
+  BatchBytes b(true, mode, width);
+  b.Raw(Elements({1e300, 0, 0, 0, 1e300, 0, 0, 0, 1e300, 0, 0, 0})).Plain(5);
+  b.Raw(Elements({1e-300, 0, 0, 0, 1e-300, 0, 0, 0, 1e-300, 1, 0, 0}));
+  b.Raw(Elements({1, 1e-310, 0, -4.9e-324, 1, 0, 0, 0, 1, 1e-310, 0, 0})).Plain(6);
+  b.Raw(Elements({1, 0, nan, 0, 1, 0, negativeNaN, 0, 1, 0, nan, 0}));
+  b.Raw(Elements({c, s, 0, -s, c, 0, 0, 0, 1, 1, 2, 3})).Plain(7);
+  b.Raw(Elements({-0.0, 0, 0, 0, -0.0, 0, 0, 0, -0.0, -0.0, -0.0, -0.0}));
+  b.Raw(Elements({-1, 1e-13, 0, -1e-13, -1, 0, 0, 0, 1, 0, 0, 0})).Plain(8).Plain(9);
+  return b;
+}
+
+BatchBytes PlainOnes(bool doubles, PowerMode mode, int width, int count) {
+  BatchBytes b(doubles, mode, width);
+  for (int i = 0; i < count; ++i) b.Plain(uint32_t(100 + i));
+  return b;
+}
+
+void WriteBatchEngineSeeds(const fs::path& folder) {
+  const PowerMode rotate = PowerMode::kRotateNegatives, plain = PowerMode::kPlain;
+  BatchBytes specials(false, rotate, 8);
+  specials.Special({6, 7, 8, 9, 10, 0, 1, 11, 12}).Plain(10).Special({2, 0, 0, 0, 2, 0, 0, 0, 2});
+  specials.Special({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}).Special({13, 0, 0, 0, 14, 0, 0, 0, 2});
+  specials.Special({16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}).Plain(11);
+  BatchBytes mixed(false, plain, 4);
+  for (int i = 0; i < 9; ++i)
+    mixed.Mixed(uint32_t(20 + i), {{i % 12, uint8_t(6 + i)}, {(i + 5) % 12, uint8_t(i)}});
+  BatchBytes mixedDoubles(true, rotate, 8);
+  for (int i = 0; i < 11; ++i)
+    mixedDoubles.Mixed(uint32_t(40 + i), {{9 + i % 3, uint8_t(18 + i % 2)}, {i % 9, 16}});
+  const std::vector<std::pair<std::string, BatchBytes>> seeds = {
+      {"floats-plain-full", PlainOnes(false, rotate, 8, kMaxBatch)},
+      {"floats-hard-rotate", HardFloats(rotate, 4)},
+      {"floats-hard-plain", HardFloats(plain, 8)},
+      {"floats-specials", specials},
+      {"floats-mixed", mixed},
+      {"doubles-hard-rotate", HardDoubles(rotate, 8)},
+      {"doubles-hard-plain", HardDoubles(plain, 4)},
+      {"doubles-plain-tail", PlainOnes(true, plain, 4, 13)},
+      {"doubles-mixed", mixedDoubles},
+      {"width-three", PlainOnes(false, rotate, 3, 5)},
+      {"width-minus-one", PlainOnes(true, plain, -1, 2)},
+      {"empty", PlainOnes(false, rotate, 8, 0)},
+  };
+  for (const auto& [name, bytes] : seeds) Write(folder, name, bytes.Bytes());
+}
+
 void WriteEditSequenceSeeds(const fs::path& folder) {
   for (uint64_t seed = 1; seed <= 8; ++seed) {
     RandomSource random(seed);
@@ -298,6 +451,7 @@ int main(int argc, char** argv) {
   WriteSceneJsonSeeds(out / "scene_json");
   WriteEngineSeeds(out / "engine");
   WriteEditSequenceSeeds(out / "edit_sequence");
+  WriteBatchEngineSeeds(out / "batch_engine");
   std::printf("seed corpora written to %s\n", out.c_str());
   return 0;
 }

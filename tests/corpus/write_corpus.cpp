@@ -9,25 +9,13 @@
 
 #include "engine/corpus_compare.h"
 #include "engine/corpus_inputs.h"
-#include "engine/hard_matrices.h"
 #include "engine/power_corpus.h"
 
 namespace {
 
 using corpus::Compare;
+using corpus::InputClass;
 using corpus::Mismatches;
-
-// The class of corpus input i, in the order the generator makes them.
-std::string InputClass(std::size_t i) {
-  static const char* const kFamilies[] = {
-      "half turn",     "point reflection", "defective", "negative Jordan block", "singular",
-      "near identity", "mirror",           "extreme",   "equal scales"};
-  const std::size_t hardCount = hard::Table().size();
-  if (i < hardCount) return "hard table";
-  if (i < hardCount + 1600) return "random affine";
-  if (i < hardCount + 2400) return "benchmark mix";
-  return kFamilies[(i - hardCount - 2400) % 9];
-}
 
 // Writing the corpus again reports which results changed, by class of input and by mode, so
 // that the commit that stores them can say so.

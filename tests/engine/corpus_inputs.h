@@ -3,9 +3,11 @@
 // The inputs the regression corpus was generated from: the shared hard matrices, seeded
 // random affine matrices, a mix like the benchmark's, and seeded families of degenerate
 // matrices (half turns, point reflections, defective, singular, near-identity, mirrors,
-// extreme magnitudes). Only needed to write the corpus again: the file stores its inputs.
+// extreme magnitudes). Needed to write the corpus again (the file stores its inputs) and to
+// name the class of a stored input.
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "hard_matrices.h"
@@ -112,6 +114,18 @@ inline std::vector<Matrix3> Inputs() {
   DegenerateFamilies families(77);
   for (int i = 0; i < 630; ++i) inputs.push_back(families.Next());
   return inputs;
+}
+
+// The class of corpus input i, in the order Inputs makes them.
+inline std::string InputClass(std::size_t i) {
+  static const char* const kFamilies[] = {
+      "half turn",     "point reflection", "defective", "negative Jordan block", "singular",
+      "near identity", "mirror",           "extreme",   "equal scales"};
+  static const std::size_t hardCount = hard::Table().size();
+  if (i < hardCount) return "hard table";
+  if (i < hardCount + 1600) return "random affine";
+  if (i < hardCount + 2400) return "benchmark mix";
+  return kFamilies[(i - hardCount - 2400) % 9];
 }
 
 inline std::vector<double> Exponents() {
