@@ -62,7 +62,7 @@ void CheckBatch(const std::vector<Source>& sources, PowerMode mode, int askedWid
   const std::string what = std::string(entries) + ", mode " +
                            std::to_string(static_cast<int>(mode)) + ", batch at width ";
 
-  for (int width : {askedWidth, 1, 4, 8}) {
+  for (int width : {askedWidth, 1, 4, 8, 16}) {
     std::vector<PowerDecomposition> out = stale;
     const std::string label = what + std::to_string(width);
     if (!DecomposeAffineBatchAtWidth(width, std::span<const Source>(sources), mode,
@@ -71,6 +71,18 @@ void CheckBatch(const std::vector<Source>& sources, PowerMode mode, int askedWid
       CheckUntouched(stale, out, 0, label + ", refused,");
       continue;
     }
+    CheckSameBits(expected, out, label);
+    CheckUntouched(stale, out, n, label);
+  }
+
+  // Every lane kernel this CPU runs, including those the dispatch does not choose here.
+  for (const char* kernel : BatchKernelNames()) {
+    std::vector<PowerDecomposition> out = stale;
+    const std::string label = std::string(entries) + ", mode " +
+                              std::to_string(static_cast<int>(mode)) + ", kernel " + kernel;
+    FUZZ_CHECK(DecomposeAffineBatchWithKernel(kernel, std::span<const Source>(sources), mode,
+                                              std::span(out.data(), n)),
+               "a kernel this CPU runs was refused");
     CheckSameBits(expected, out, label);
     CheckUntouched(stale, out, n, label);
   }

@@ -4,10 +4,6 @@
 
 #include "complex/complex.h"
 
-double LaneHypot(double x, double y) {
-  return std::hypot(x, y);
-}
-
 void LaneComplexSqrt(double re, double im, double out[2]) {
   const Complex root = Sqrt(Complex(re, im));
   out[0] = root.re;

@@ -6,6 +6,8 @@
 // library take `need`, the lanes where the one-value code would make that call; elsewhere
 // their result is not used.
 
+#include <math.h>
+
 #include "reduction/lanes/lane_calls.h"
 #include "reduction/lanes/lane_real.h"
 
@@ -79,7 +81,7 @@ Real<N> Abs(const LaneComplex<N>& z, Mask<N> need) {
   const Mask<N> imagOnly = (z.re == 0.0) & ~IsNaN(z.im);
   const Real<N> simple = Select<N>(realOnly, Fabs(z.re), Fabs(z.im));
   return PerLane<N>(need & ~realOnly & ~imagOnly, simple,
-                    [&](int i) { return LaneHypot(z.re[i], z.im[i]); });
+                    [&](int i) { return ::hypot(z.re[i], z.im[i]); });
 }
 
 // The principal square root: a real part clear of NaN over a zero imaginary part is answered

@@ -25,7 +25,8 @@ namespace lanes {
 inline namespace XF_LANES_ISA {
 
 typedef double Real4 __attribute__((vector_size(32)));
-typedef int64_t Mask4 __attribute__((vector_size(32)));
+// The comparison result type, whose element is long for one compiler and long long for another.
+using Mask4 = decltype(Real4() < Real4());
 
 // The widths: one register of 4 (AVX2) or 8 (AVX-512) lanes, or two of them as a Twin.
 template <int N>
@@ -37,7 +38,7 @@ struct Types<4> {
 };
 #ifdef __AVX512F__
 typedef double Real8 __attribute__((vector_size(64)));
-typedef int64_t Mask8 __attribute__((vector_size(64)));
+using Mask8 = decltype(Real8() < Real8());
 template <>
 struct Types<8> {
   using Real = Real8;

@@ -18,21 +18,51 @@
 
 namespace batch_check {
 
-// Whether this CPU has the instructions the batch's lane width `width` needs.
+constexpr const char* kAvx512 = "AVX-512F and AVX-512DQ";
+
+// One way through the batch: the one-matrix path (width 1) or one of the lane kernels by name.
+struct LanePath {
+  const char* name;
+  int width;
+  const char* isa;  // the instructions it needs
+};
+
+inline const std::vector<LanePath>& LanePaths() {
+  static const std::vector<LanePath> paths = {{"scalar", 1, "no vector instructions"},
+                                              {"avx2x4", 4, "AVX2"},
+                                              {"avx2x8", 8, "AVX2"},
+                                              {"avx512x8", 8, kAvx512},
+                                              {"avx512x16", 16, kAvx512}};
+  return paths;
+}
+
+inline bool CpuHasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+}
+
+// Whether this CPU has the instructions a path, or the batch's lane width `width`, needs.
+inline bool CpuHasIsaFor(const LanePath& path) {
+  if (path.isa == kAvx512) return CpuHasAvx512();
+  return path.width == 1 || __builtin_cpu_supports("avx2");
+}
 inline bool CpuHasIsaFor(int width) {
-  if (width == 4) return __builtin_cpu_supports("avx2");
-  if (width == 8) return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+  if (width == 16) return CpuHasAvx512();
+  if (width == 4 || width == 8) return __builtin_cpu_supports("avx2");
   return width == 1;
 }
 
-inline const char* IsaName(int width) {
-  return width == 8 ? "AVX-512F and AVX-512DQ" : width == 4 ? "AVX2" : "no vector instructions";
+// The path's batch decomposition; false where this CPU does not run it.
+template <class Source>
+bool Decompose(const LanePath& path, std::span<const Source> sources, PowerMode mode,
+               std::span<PowerDecomposition> out) {
+  if (path.width == 1) return DecomposeAffineBatchAtWidth(1, sources, mode, out);
+  return DecomposeAffineBatchWithKernel(path.name, sources, mode, out);
 }
 
-// Whether the batch runs `width` at all: an empty batch writes nothing either way.
-inline bool WidthRuns(int width) {
-  return DecomposeAffineBatchAtWidth(width, std::span<const Matrix3>(), PowerMode::kPlain,
-                                     std::span<PowerDecomposition>());
+// Whether the path runs at all: an empty batch writes nothing either way.
+inline bool PathRuns(const LanePath& path) {
+  return Decompose(path, std::span<const Matrix3>(), PowerMode::kPlain,
+                   std::span<PowerDecomposition>());
 }
 
 // A decomposition of another matrix with its doubles poisoned, as a reused buffer holds.
@@ -108,10 +138,10 @@ inline void CheckStoredPowers(const Item<Matrix3>& item, const PowerDecompositio
 inline void CheckStoredPowers(const Item<Affine64>&, const PowerDecomposition&, int,
                               const std::vector<double>&, const std::string&, Report&) {}
 
-// Decomposes items[order[0]], items[order[1]], ... as one batch at `width` into stale
+// Decomposes items[order[0]], items[order[1]], ... as one batch by `path` into stale
 // buffers and checks each against its one-matrix decomposition and stored powers.
 template <class Source>
-void CheckBatch(int width, int mode, const std::vector<Item<Source>>& items,
+void CheckBatch(const LanePath& path, int mode, const std::vector<Item<Source>>& items,
                 const std::vector<std::size_t>& order, const std::string& arrangement,
                 Report& report, const std::vector<double>& exponents = {}) {
   std::vector<Source> sources;
@@ -119,17 +149,16 @@ void CheckBatch(int width, int mode, const std::vector<Item<Source>>& items,
   for (std::size_t i : order) sources.push_back(items[i].source);
   static const PowerDecomposition stale = Stale();
   std::vector<PowerDecomposition> out(order.size(), stale);
-  if (!DecomposeAffineBatchAtWidth(width, std::span<const Source>(sources), PowerModeFrom(mode),
-                                   std::span<PowerDecomposition>(out))) {
+  if (!Decompose(path, std::span<const Source>(sources), PowerModeFrom(mode),
+                 std::span<PowerDecomposition>(out))) {
     ++report.refusals;
     return;
   }
   for (std::size_t p = 0; p < order.size(); ++p) {
     const Item<Source>& item = items[order[p]];
     ++report.decompositions;
-    const std::string where = item.name + ", mode " + std::to_string(mode) + ", width " +
-                              std::to_string(width) + ", " + arrangement + ", " +
-                              Place(p, order.size(), width);
+    const std::string where = item.name + ", mode " + std::to_string(mode) + ", " + path.name +
+                              ", " + arrangement + ", " + Place(p, order.size(), path.width);
     const std::string difference =
         decomposition_fields::Difference(item.expected[mode], "one by one", out[p], "batch");
     if (!difference.empty()) report.Add(where + ": " + difference);

@@ -39,7 +39,7 @@ using batch_check::Item;
 using batch_check::MakeItem;
 using batch_check::Report;
 
-constexpr int kMaxWidth = 8;
+constexpr int kMaxWidth = 16;
 
 const corpus::Corpus& StoredCorpus() {
   static const corpus::Corpus c = [] {
@@ -91,104 +91,105 @@ std::vector<std::size_t> Range(std::size_t first, std::size_t end) {
 // Items 0..end-1 in a seeded shuffle after 0 to width-1 leading fillers (the items from end
 // on), so that each takes every lane of a group; in both modes.
 template <class Source>
-void CheckInEveryLane(int width, const std::vector<Item<Source>>& items, std::size_t end,
-                      unsigned seed, Report& report, const std::vector<double>& exponents = {}) {
+void CheckInEveryLane(const batch_check::LanePath& path, const std::vector<Item<Source>>& items,
+                      std::size_t end, unsigned seed, Report& report,
+                      const std::vector<double>& exponents = {}) {
   const std::vector<std::size_t> fillers = Range(end, items.size());
-  ASSERT_GE(fillers.size(), std::size_t(width - 1));
+  ASSERT_GE(fillers.size(), std::size_t(path.width - 1));
   for (int mode = 0; mode < 2; ++mode)
-    for (int lead = 0; lead < width; ++lead)
-      CheckBatch(width, mode, items, Arrangement(0, end, seed, fillers, lead),
+    for (int lead = 0; lead < path.width; ++lead)
+      CheckBatch(path, mode, items, Arrangement(0, end, seed, fillers, lead),
                  "shuffled after " + std::to_string(lead) + " fillers", report, exponents);
 }
 
-// A test of one lane width: refused only where this CPU lacks the width's instructions.
-class BatchAtWidth : public testing::TestWithParam<int> {
+// A test of one lane path: refused only where this CPU lacks the path's instructions.
+class BatchByPath : public testing::TestWithParam<batch_check::LanePath> {
  protected:
   void SetUp() override {
-    width_ = GetParam();
-    if (batch_check::WidthRuns(width_)) return;
-    if (batch_check::CpuHasIsaFor(width_))
-      FAIL() << "width " << width_ << " refused on a CPU with " << batch_check::IsaName(width_);
-    GTEST_SKIP() << "this CPU has no " << batch_check::IsaName(width_) << ": width " << width_
-                 << " not run";
+    path_ = GetParam();
+    if (batch_check::PathRuns(path_)) return;
+    if (batch_check::CpuHasIsaFor(path_))
+      FAIL() << path_.name << " refused on a CPU with " << path_.isa;
+    GTEST_SKIP() << "this CPU has no " << path_.isa << ": " << path_.name << " not run";
   }
 
-  int width_ = 1;
+  batch_check::LanePath path_{};
 };
 
-TEST_P(BatchAtWidth, CorpusDecomposesAsOneByOneAndRaisesToTheStoredResults) {
+TEST_P(BatchByPath, CorpusDecomposesAsOneByOneAndRaisesToTheStoredResults) {
   const corpus::Corpus& c = StoredCorpus();
   ASSERT_GE(c.inputs.size(), 3000u) << corpus::DefaultPath();
   const std::vector<Item<Matrix3>> items = CorpusItems(&AsIs);
   Report report;
-  CheckInEveryLane(width_, items, items.size() - (kMaxWidth - 1), 20240917, report, c.exponents);
+  CheckInEveryLane(path_, items, items.size() - (kMaxWidth - 1), 20240917, report, c.exponents);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
-TEST_P(BatchAtWidth, WidenedCorpusDecomposesAsOneByOne) {
+TEST_P(BatchByPath, WidenedCorpusDecomposesAsOneByOne) {
   ASSERT_GE(StoredCorpus().inputs.size(), 3000u) << corpus::DefaultPath();
   const std::vector<Item<Affine64>> items = CorpusItems(&Widen);
   Report report;
-  CheckInEveryLane(width_, items, items.size() - (kMaxWidth - 1), 1024, report);
+  CheckInEveryLane(path_, items, items.size() - (kMaxWidth - 1), 1024, report);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
 // The special cases shuffled among as many ordinary matrices, then in table order, so that
 // whole groups are special too.
 template <class Source>
-void CheckSpecials(int width, const std::vector<batch_cases::Named<Source>>& table,
+void CheckSpecials(const batch_check::LanePath& path,
+                   const std::vector<batch_cases::Named<Source>>& table,
                    const std::vector<Source>& ordinary, Report& report) {
   const std::vector<Item<Source>> items = SpecialItems(table, ordinary);
   const std::size_t mixed = items.size() - (kMaxWidth - 1);
-  CheckInEveryLane(width, items, mixed, 77, report);
+  CheckInEveryLane(path, items, mixed, 77, report);
   for (int mode = 0; mode < 2; ++mode)
-    CheckBatch(width, mode, items, Range(0, table.size()), "in table order", report);
+    CheckBatch(path, mode, items, Range(0, table.size()), "in table order", report);
 }
 
-TEST_P(BatchAtWidth, SpecialFloatsDecomposeAsOneByOneBesideOrdinaryMatrices) {
+TEST_P(BatchByPath, SpecialFloatsDecomposeAsOneByOneBesideOrdinaryMatrices) {
   const auto table = batch_cases::SpecialFloats();
   Report report;
-  CheckSpecials(width_, table, batch_cases::OrdinaryFloats(table.size() + kMaxWidth, 11), report);
+  CheckSpecials(path_, table, batch_cases::OrdinaryFloats(table.size() + kMaxWidth, 11), report);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
-TEST_P(BatchAtWidth, SpecialDoublesDecomposeAsOneByOneBesideOrdinaryMatrices) {
+TEST_P(BatchByPath, SpecialDoublesDecomposeAsOneByOneBesideOrdinaryMatrices) {
   const auto table = batch_cases::SpecialDoubles();
   Report report;
-  CheckSpecials(width_, table, batch_cases::OrdinaryDoubles(table.size() + kMaxWidth, 13), report);
+  CheckSpecials(path_, table, batch_cases::OrdinaryDoubles(table.size() + kMaxWidth, 13), report);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
 // Every batch size from empty to two groups and a remainder: each entry as one by one, and
 // the decomposition after the last left as it was.
-TEST_P(BatchAtWidth, EverySizeWritesItsEntriesAndNoMore) {
-  const std::vector<Matrix3> ordinary = batch_cases::OrdinaryFloats(2 * width_ + 3, 3);
+TEST_P(BatchByPath, EverySizeWritesItsEntriesAndNoMore) {
+  const std::vector<Matrix3> ordinary = batch_cases::OrdinaryFloats(2 * path_.width + 3, 3);
   const PowerDecomposition stale = batch_check::Stale();
   for (std::size_t n = 0; n <= ordinary.size(); ++n) {
     std::vector<PowerDecomposition> out(n + 1, stale);
-    ASSERT_TRUE(DecomposeAffineBatchAtWidth(width_, std::span(ordinary.data(), n),
-                                            PowerMode::kRotateNegatives, std::span(out.data(), n)));
+    ASSERT_TRUE(batch_check::Decompose(path_, std::span<const Matrix3>(ordinary.data(), n),
+                                       PowerMode::kRotateNegatives, std::span(out.data(), n)));
     for (std::size_t p = 0; p < n; ++p) {
       PowerDecomposition expected;
       DecomposeAffine(ordinary[p], PowerMode::kRotateNegatives, expected);
       EXPECT_EQ(decomposition_fields::Difference(expected, "one by one", out[p], "batch"), "")
-          << "batch of " << n << ", " << batch_check::Place(p, n, width_);
+          << "batch of " << n << ", " << batch_check::Place(p, n, path_.width);
     }
     EXPECT_EQ(decomposition_fields::Difference(stale, "before", out[n], "after"), "")
         << "the decomposition after a batch of " << n << " was written";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, BatchAtWidth, testing::Values(1, 4, 8),
-                         [](const testing::TestParamInfo<int>& p) {
-                           return "Width" + std::to_string(p.param);
+INSTANTIATE_TEST_SUITE_P(Paths, BatchByPath, testing::ValuesIn(batch_check::LanePaths()),
+                         [](const testing::TestParamInfo<batch_check::LanePath>& p) {
+                           return std::string(p.param.name);
                          });
 
 // A width that is no lane count, or one whose instructions this CPU lacks, is refused with
 // the output untouched.
 TEST(BatchDecomposition, RefusesWidthsItCannotRunWritingNothing) {
-  std::vector<int> refused = {0, -1, 3, 5, 7};
-  for (int width : {4, 8})
+  std::vector<int> refused = {0, -1, 3, 5, 7, 32};
+  for (int width : {4, 8, 16})
     if (!batch_check::CpuHasIsaFor(width)) refused.push_back(width);
   const std::vector<Matrix3> floats = batch_cases::OrdinaryFloats(kMaxWidth, 9);
   std::vector<Affine64> doubles;
@@ -206,12 +207,24 @@ TEST(BatchDecomposition, RefusesWidthsItCannotRunWritingNothing) {
       EXPECT_EQ(decomposition_fields::Difference(stale, "before", out[p], "after"), "")
           << "width " << width << " wrote entry " << p;
   }
+  std::vector<PowerDecomposition> out(floats.size(), stale);
+  EXPECT_FALSE(DecomposeAffineBatchWithKernel("avx1024x32", std::span<const Matrix3>(floats),
+                                              PowerMode::kPlain, std::span(out)));
+  for (const batch_check::LanePath& path : batch_check::LanePaths()) {
+    if (batch_check::CpuHasIsaFor(path)) continue;
+    EXPECT_FALSE(batch_check::Decompose(path, std::span<const Matrix3>(floats), PowerMode::kPlain,
+                                        std::span(out)))
+        << path.name;
+  }
+  for (std::size_t p = 0; p < out.size(); ++p)
+    EXPECT_EQ(decomposition_fields::Difference(stale, "before", out[p], "after"), "")
+        << "a refused kernel wrote entry " << p;
 }
 
 // The dispatching entry runs the widest width the CPU has, with the same bits.
 TEST(BatchDecomposition, DispatchTakesTheWidestWidthAndGivesTheSameBits) {
-  const int widest = batch_check::CpuHasIsaFor(8) ? 8 : batch_check::CpuHasIsaFor(4) ? 4 : 1;
-  EXPECT_EQ(BatchLaneWidth(), widest) << "this CPU has " << batch_check::IsaName(widest);
+  const int widest = batch_check::CpuHasAvx512() ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+  EXPECT_EQ(BatchLaneWidth(), widest);
   const auto table = batch_cases::SpecialDoubles();
   const std::vector<Item<Affine64>> items =
       SpecialItems(table, batch_cases::OrdinaryDoubles(table.size(), 17));
