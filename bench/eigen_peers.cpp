@@ -35,6 +35,19 @@ Matrix3 EigenLogExp(const Matrix3& m, double u) {
   return ReadBack(p);
 }
 
+EigenLogExpPowers::EigenLogExpPowers(const Matrix3& m) {
+  const Eigen::Matrix4d e = Embed(m);
+  const Eigen::Matrix4d l = e.log();
+  Eigen::Map<Eigen::Matrix4d> kept(log_);
+  kept = l;
+}
+
+Matrix3 EigenLogExpPowers::operator()(double u) const {
+  const Eigen::Matrix4d l = Eigen::Map<const Eigen::Matrix4d>(log_);
+  const Eigen::Matrix4d p = (u * l).exp();
+  return ReadBack(p);
+}
+
 struct CachedEigenPowers::Kept {
   // MatrixPower keeps a reference to its matrix: the matrices stay put for its lifetime.
   std::vector<Eigen::Matrix4d> matrices;

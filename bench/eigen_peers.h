@@ -11,6 +11,18 @@
 Matrix3 EigenMatrixPower(const Matrix3& m, double u);
 Matrix3 EigenLogExp(const Matrix3& m, double u);
 
+// The log/exp route with the logarithm taken once, for a matrix raised to many exponents.
+class EigenLogExpPowers {
+ public:
+  explicit EigenLogExpPowers(const Matrix3& m);
+
+  // exp(u log m), as EigenLogExp (m, u) gives it.
+  Matrix3 operator()(double u) const;
+
+ private:
+  alignas(16) double log_[16];  // the embedding's logarithm, column-major as Eigen keeps it
+};
+
 // Eigen's MatrixPower kept per matrix, so that a call with a new exponent reuses the Schur
 // form (and condition estimate) of its first call: Eigen's own "decompose once".
 class CachedEigenPowers {

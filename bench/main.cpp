@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RegisterPowerBenchmarks();
   RegisterSplitPowerBenchmarks();
+  RegisterBatchPowerBenchmarks();
   RegisterControllerBenchmarks();
   RegisterPlaybackBenchmarks();
   RegisterAllocationBenchmarks();

@@ -1,5 +1,8 @@
 #include "power_call_counter.h"
 
+#include <span>
+
+#include "engine/batch_decomposition.h"
 #include "engine/power_decomposition.h"
 #include "engine/power_facade.h"
 
@@ -19,6 +22,12 @@ Affine64 RealRaiseAffine64(const PowerDecomposition& d,
                            double u) asm("__real__Z13RaiseAffine64RK18PowerDecompositiond");
 Affine64 RealRaiseCore(const PowerDecomposition& d,
                        double u) asm("__real__Z9RaiseCoreRK18PowerDecompositiond");
+void RealDecomposeAffineBatch(std::span<const Matrix3> s, PowerMode mode, std::span<PowerDecomposition> d) asm(
+    "__real__Z20DecomposeAffineBatchSt4spanIK7Matrix3Lm18446744073709551615EE9PowerModeS_"
+    "I18PowerDecompositionLm18446744073709551615EE");
+void RealDecomposeAffineBatch64(std::span<const Affine64> s, PowerMode mode, std::span<PowerDecomposition> d) asm(
+    "__real__Z20DecomposeAffineBatchSt4spanIK8Affine64Lm18446744073709551615EE9PowerModeS_"
+    "I18PowerDecompositionLm18446744073709551615EE");
 
 void WrapDecomposeAffine(const Matrix3& s, PowerMode mode, PowerDecomposition& d) asm(
     "__wrap__Z15DecomposeAffineRK7Matrix39PowerModeR18PowerDecomposition");
@@ -32,9 +41,17 @@ Affine64 WrapRaiseAffine64(const PowerDecomposition& d,
                            double u) asm("__wrap__Z13RaiseAffine64RK18PowerDecompositiond");
 Affine64 WrapRaiseCore(const PowerDecomposition& d,
                        double u) asm("__wrap__Z9RaiseCoreRK18PowerDecompositiond");
+void WrapDecomposeAffineBatch(std::span<const Matrix3> s, PowerMode mode, std::span<PowerDecomposition> d) asm(
+    "__wrap__Z20DecomposeAffineBatchSt4spanIK7Matrix3Lm18446744073709551615EE9PowerModeS_"
+    "I18PowerDecompositionLm18446744073709551615EE");
+void WrapDecomposeAffineBatch64(std::span<const Affine64> s, PowerMode mode, std::span<PowerDecomposition> d) asm(
+    "__wrap__Z20DecomposeAffineBatchSt4spanIK8Affine64Lm18446744073709551615EE9PowerModeS_"
+    "I18PowerDecompositionLm18446744073709551615EE");
 
 namespace {
-PowerCallCount counts;
+// Each thread's own: the threaded benchmarks would otherwise race on them and share their
+// cache line at every call.
+thread_local PowerCallCount counts;
 }  // namespace
 
 void WrapDecomposeAffine(const Matrix3& s, PowerMode mode, PowerDecomposition& d) {
@@ -67,6 +84,20 @@ Affine64 WrapRaiseCore(const PowerDecomposition& d, double u) {
   return RealRaiseCore(d, u);
 }
 
+// A batch counts as one decomposition a matrix. The testing entry DecomposeAffineBatchAtWidth
+// is not wrapped: the benchmarks do not use it.
+void WrapDecomposeAffineBatch(std::span<const Matrix3> s, PowerMode mode,
+                              std::span<PowerDecomposition> d) {
+  counts.decompositions += static_cast<long long>(s.size());
+  RealDecomposeAffineBatch(s, mode, d);
+}
+
+void WrapDecomposeAffineBatch64(std::span<const Affine64> s, PowerMode mode,
+                                std::span<PowerDecomposition> d) {
+  counts.decompositions += static_cast<long long>(s.size());
+  RealDecomposeAffineBatch64(s, mode, d);
+}
+
 PowerCallCount PowerCalls() {
   return counts;
 }
@@ -77,5 +108,10 @@ bool PowerCallCountsHold() {
   volatile float sink = AffinePow(m, 0.25).m[3][0];
   (void)sink;
   const PowerCallCount after = PowerCalls();
-  return after.decompositions - before.decompositions == 1 && after.raises - before.raises == 1;
+  const Matrix3 two[2] = {m, m};
+  PowerDecomposition d[2];
+  DecomposeAffineBatch(two, PowerMode::kPlain, d);
+  const PowerCallCount batched = PowerCalls();
+  return after.decompositions - before.decompositions == 1 && after.raises - before.raises == 1 &&
+         batched.decompositions - after.decompositions == 2;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "batch_power_bench.h"
+#include "engine/batch_decomposition.h"
 #include "matrix_classes.h"
 #include "power_call_counter.h"
 
@@ -144,6 +146,74 @@ void RatioReport::PrintSplitPower() const {
       Counter(eigen, "kept_ns") / Counter(ours, "raise_ns"), Nanoseconds("EigenLogExp/mix"));
 }
 
+// Iterations of the batch benchmarks hold a whole class: their times are divided by its size.
+void RatioReport::PrintBatchPower() const {
+  std::printf(
+      "\nBatch power, ns a matrix (medians): DecomposeAffineBatch over a class, then RaiseAffine\n"
+      "  of each at its exponent, against one power call a matrix and the peers; then the\n"
+      "  decomposition alone, batched and one by one. Lanes of %d on this CPU. speedup: one\n"
+      "  by one over batched; l-e/bat, MP/bat: the peer's time over the batch's (above 1: the\n"
+      "  batch is ahead)\n",
+      BatchLaneWidth());
+  std::printf("%-17s %4s %7s %7s %7s %8s %8s %7s %8s  %7s %7s %8s\n", "class", "mode", "batch",
+              "scalar", "speedup", "log/exp", "l-e/bat", "MatPow", "MP/bat", "dec.bat", "dec.one",
+              "speedup");
+  for (const MatrixClass& c : AllMatrixClasses()) {
+    const double n = static_cast<double>(c.cases.size());
+    const double logExp = Nanoseconds("EigenLogExp/" + c.name);
+    const double matrixPower = Nanoseconds("EigenMatrixPower/" + c.name);
+    for (int mode : {0, 1}) {
+      const std::string suffix = c.name + "/mode" + std::to_string(mode);
+      const double batch = Nanoseconds("BatchPow/" + suffix) / n;
+      const double scalar = Nanoseconds("AffinePow/" + suffix);
+      const double decBatch = Nanoseconds("BatchDecompose/" + suffix) / n;
+      const double decOne = Nanoseconds("ScalarDecompose/" + suffix);
+      if (std::isnan(batch) && std::isnan(decBatch)) continue;  // not run
+      std::printf("%-17s %4d %7.0f %7.0f %7.2f %8.0f %8.2f %7.0f %8.2f  %7.0f %7.0f %8.2f\n",
+                  c.name.c_str(), mode, batch, scalar, scalar / batch, logExp, logExp / batch,
+                  matrixPower, matrixPower / batch, decBatch, decOne, decOne / decBatch);
+    }
+  }
+  const double n = static_cast<double>(BenchmarkMix().cases.size());
+  const double batch = Nanoseconds("BatchPow/mix/mode0") / n;
+  const double speedup = Nanoseconds("AffinePow/mix/mode0") / batch;
+  const double ahead = Nanoseconds("EigenLogExp/mix") / batch;
+  std::printf(
+      "Batch goal: batch / scalar call on the mix = %.2fx the throughput (at least 2: %s)\n",
+      speedup, Verdict(speedup >= 2.0));
+  std::printf("Batch goal: batch vs Eigen log/exp on the mix = %.2fx the throughput (ahead: %s)\n",
+              ahead, Verdict(ahead > 1.0));
+}
+
+// All threads' matrices over the wall clock: the benchmark divides the time by every thread's
+// iterations.
+void RatioReport::PrintThreadedBatchPower() const {
+  const double n = static_cast<double>(BenchmarkMix().cases.size());
+  const double logExp = Nanoseconds(ThreadedName("EigenLogExp/mix"));
+  const double matrixPower = Nanoseconds(ThreadedName("EigenMatrixPower/mix"));
+  if (std::isnan(Nanoseconds(ThreadedName("BatchPow/mix/mode0")))) return;  // not run
+  std::printf(
+      "\nBatch power on %d threads at once, the mix: ns a matrix of their joint throughput\n"
+      "  (and how many times one thread's)\n",
+      BatchBenchThreads());
+  for (int mode : {0, 1}) {
+    const std::string suffix = "mix/mode" + std::to_string(mode);
+    const double batch = Nanoseconds(ThreadedName("BatchPow/" + suffix)) / n;
+    const double scalar = Nanoseconds(ThreadedName("AffinePow/" + suffix));
+    std::printf(
+        "  mode %d: batch %.0f (x%.1f), scalar call %.0f (x%.1f): batch / scalar = %.2fx the "
+        "throughput\n",
+        mode, batch, Nanoseconds("BatchPow/" + suffix) / n / batch, scalar,
+        Nanoseconds("AffinePow/" + suffix) / scalar, scalar / batch);
+  }
+  const double batch = Nanoseconds(ThreadedName("BatchPow/mix/mode0")) / n;
+  std::printf(
+      "  Eigen log/exp %.0f (x%.1f), MatrixPower %.0f (x%.1f): batch mode 0 vs log/exp = %.2fx "
+      "the throughput, vs MatrixPower %.2fx\n",
+      logExp, Nanoseconds("EigenLogExp/mix") / logExp, matrixPower,
+      Nanoseconds("EigenMatrixPower/mix") / matrixPower, logExp / batch, matrixPower / batch);
+}
+
 double RatioReport::Counter(const std::string& name, const std::string& key) const {
   const Figure* f = Find(name);
   return f && f->counters.count(key) ? f->counters.at(key) : kNaN;
@@ -168,7 +238,8 @@ void RatioReport::PrintPlaybackGoals() const {
   if (!PowerCallCountsHold())
     std::printf(
         "  (the counts below are wrong: one AffinePow no longer counts as one "
-        "decomposition and one raise; see bench/power_call_counter.cpp)\n");
+        "decomposition and one raise, or a batch as one decomposition a matrix; see "
+        "bench/power_call_counter.cpp)\n");
   for (const char* scheme : {"Linear", "Smooth"}) {
     const std::string s = scheme;
     PrintEvaluation((s + ", ticks").c_str(), "Playback/" + s + "/ticks");
@@ -212,6 +283,8 @@ void RatioReport::Finalize() {
   PrintAllocations();
   PrintPowLines();
   PrintSplitPower();
+  PrintBatchPower();
+  PrintThreadedBatchPower();
   PrintPlaybackGoals();
   std::fflush(stdout);
 }

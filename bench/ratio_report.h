@@ -28,6 +28,8 @@ class RatioReport : public benchmark::ConsoleReporter {
   void PrintAllocations() const;
   void PrintPowLines() const;
   void PrintSplitPower() const;
+  void PrintBatchPower() const;
+  void PrintThreadedBatchPower() const;
   void PrintEvaluation(const char* label, const std::string& name) const;
   void PrintPlaybackGoals() const;
 

@@ -1,11 +1,13 @@
 #include "python/pow_binding.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/affine_power.h"
+#include "engine/batch_decomposition.h"
+#include "engine/power_decomposition.h"
 #include "python/arguments.h"
 #include "python/matrix_arrays.h"
 #include "python/numpy_input.h"
@@ -25,32 +27,48 @@ std::vector<double> Exponents(py::handle u, bool& several) {
   return std::vector<double>(d.data(), d.data() + d.size());
 }
 
-// Every matrix to every exponent, matrix by matrix, in the order `xfhost pow` writes them;
-// each matrix is decomposed once, whatever the number of exponents.
-void PowerRange(const std::vector<Matrix3>& sources, size_t begin, size_t end,
-                const std::vector<double>& exponents, int mode, int columns, float* out) {
+// Matrices a thread decomposes together: groups for the widest vector lanes many times over,
+// and few enough that 1024 threads' decompositions (about 1 KB each) take little memory.
+constexpr size_t kMatricesPerChunk = 64;
+
+// Every matrix of [begin, end) to every exponent, matrix by matrix, in the order `xfhost pow`
+// writes them. The matrices are decomposed a chunk at a time into `chunk`, which lets the
+// decomposition reduce several side by side; each is decomposed once, whatever the number of
+// exponents.
+void PowerRange(std::span<const Matrix3> sources, size_t begin, size_t end,
+                const std::vector<double>& exponents, PowerMode mode, int columns,
+                std::span<PowerDecomposition> chunk, float* out) {
   const size_t stride = 4 * size_t(columns);
   out += begin * exponents.size() * stride;
-  for (size_t i = begin; i < end; ++i) {
-    const AffinePower power(sources[i], PowerModeFrom(mode));
-    for (const double u : exponents) {
-      WriteMatrix(power(u), columns, out);
-      out += stride;
-    }
+  for (size_t first = begin; first < end; first += chunk.size()) {
+    const size_t n = std::min(chunk.size(), end - first);
+    DecomposeAffineBatch(sources.subspan(first, n), mode, chunk.first(n));
+    for (size_t i = 0; i < n; ++i)
+      for (const double u : exponents) {
+        WriteMatrix(RaiseAffine(chunk[i], u), columns, out);
+        out += stride;
+      }
   }
 }
 
-// The same over `jobs` threads, each with a contiguous run of matrices and its own part of
-// the output: the results do not depend on the number of threads.
+// The same over `jobs` threads, each with a contiguous run of matrices, its own chunk of
+// decompositions and its own part of the output: the results do not depend on the number of
+// threads. The chunks are made here, so that memory running out is an error of the caller's.
 void PowerAll(const std::vector<Matrix3>& sources, const std::vector<double>& exponents, int mode,
               int columns, unsigned jobs, float* out) {
   const size_t n = sources.size();
   jobs = unsigned(std::min<size_t>(std::max(jobs, 1u), std::max<size_t>(n, 1)));
+  const size_t perChunk = std::min(kMatricesPerChunk, (n + jobs - 1) / jobs);
+  std::vector<PowerDecomposition> chunks(perChunk * jobs);
+  const auto chunk = [&](unsigned k) {
+    return std::span<PowerDecomposition>(chunks).subspan(k * perChunk, perChunk);
+  };
   std::vector<std::thread> threads;
   for (unsigned k = 1; k < jobs; ++k)
-    threads.emplace_back(PowerRange, std::cref(sources), n * k / jobs, n * (k + 1) / jobs,
-                         std::cref(exponents), mode, columns, out);
-  PowerRange(sources, 0, n / jobs, exponents, mode, columns, out);
+    threads.emplace_back(PowerRange, std::span<const Matrix3>(sources), n * k / jobs,
+                         n * (k + 1) / jobs, std::cref(exponents), PowerModeFrom(mode), columns,
+                         chunk(k), out);
+  PowerRange(sources, 0, n / jobs, exponents, PowerModeFrom(mode), columns, chunk(0), out);
   for (std::thread& t : threads) t.join();
 }
 

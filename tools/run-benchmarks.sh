@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release preset and runs the benchmarks, which close with our times, the peers'
 # and the ratios; then times `xfhost pow` on a million generated lines (one exponent and
-# eight, on one thread and on every core) and `xfhost export` of one node with 955,201
+# eight, on one thread and on every core) against its peer, Eigen's log/exp on the same lines
+# in the same format (xf_eigen_pow), and `xfhost export` of one node with 955,201
 # samples of each class; and closes with the goals of decomposing once and raising many
 # times, all from this one run. Arguments go to the benchmark binary (for example
 # --benchmark_filter=AffinePow).
@@ -9,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset release > /dev/null
-cmake --build --preset release --target xf_bench xfhost
+cmake --build --preset release --target xf_bench xf_eigen_pow xfhost
 
 lines=${XF_POW_LINES:-1000000}
 cores=$(nproc)
@@ -66,6 +67,15 @@ timed() {
   awk -v a="$start" -v b="$end" -v m="$(cat "$work/rss")" 'BEGIN { printf "%.3f %s\n", b - a, m }'
 }
 pow() { timed "$work/in.txt" build/release/bin/xfhost pow "$@"; }
+# The peer on the same lines into the file $1, its output checked for a line per matrix and
+# each of the $2 exponents.
+peer() {
+  local times=$1 count=$2
+  shift 2
+  timed "$work/in.txt" build/release/bin/xf_eigen_pow "$@" > "$times"
+  [[ $(wc -l < "$work/out.txt") -eq $((lines * count)) ]] ||
+    { echo "xf_eigen_pow wrote $(wc -l < "$work/out.txt") lines" >&2; exit 1; }
+}
 # Nanoseconds of one AffinePow call on the first 1024 of the lines, by the benchmark binary.
 call_ns() {
   XF_BENCH_POW_INPUT="$work/in.txt" build/release/bin/xf_bench \
@@ -77,16 +87,22 @@ call_ns() {
 # The power call and one exponent before and after eight, so that a change of the machine's
 # load during the runs moves both sides of each ratio alike; each side is the mean of two.
 callBefore=$(call_ns)
+eights=0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8
 read -r first rss1 < <(pow --exponent 0.5)
-read -r eight rss8 < <(pow --exponent 0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8)
+peer "$work/peer1.txt" 1 --exponent 0.5
+read -r eight rss8 < <(pow --exponent $eights)
+peer "$work/peer8.txt" 8 --exponent $eights
 read -r again _ < <(pow --exponent 0.5)
+read -r peerOne _ < "$work/peer1.txt"
+read -r peerEight _ < "$work/peer8.txt"
 callAfter=$(call_ns)
 one=$(awk -v a="$first" -v b="$again" 'BEGIN { printf "%.3f", (a + b) / 2 }')
 call=$(awk -v a="$callBefore" -v b="$callAfter" \
   'BEGIN { if (a != "" && b != "") printf "%.0f", (a + b) / 2 }')
 read -r many rssN < <(pow --exponent 0.5 --jobs "$cores")
 awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cores" \
-    -v rss1="$rss1" -v rss8="$rss8" -v rssN="$rssN" -v call="$call" 'BEGIN {
+    -v rss1="$rss1" -v rss8="$rss8" -v rssN="$rssN" -v call="$call" -v peerOne="$peerOne" \
+    -v peerEight="$peerEight" 'BEGIN {
   line = one / n * 1e9;
   printf "\nGoal 4: xfhost pow on %d lines\n", n;
   printf "  one thread: %.2f s (mean of a run before and after the eight exponents), %.0f ns\n",
@@ -104,7 +120,13 @@ awk -v n="$lines" -v one="$one" -v eight="$eight" -v many="$many" -v cores="$cor
          rssN, one / many, one / many / cores;
   printf "  eight exponents: %.2f s, %.0f ns a line, peak %s KiB; each exponent after the\n",
          eight, eight / n * 1e9, rss8;
-  printf "  first, its output line included: %.0f ns\n", (eight - one) / 7 / n * 1e9 }' \
+  printf "  first, its output line included: %.0f ns\n", (eight - one) / 7 / n * 1e9;
+  printf "  peer, Eigen log/exp on the same lines and format (the log once a matrix), one\n";
+  printf "    thread: one exponent %.2f s, %.0f ns a line; eight %.2f s\n", peerOne,
+         peerOne / n * 1e9, peerEight;
+  printf "  xfhost pow vs the log/exp pipeline: %.2fx its speed with one exponent (ahead: %s),\n",
+         peerOne / one, (peerOne > one ? "met" : "NOT met");
+  printf "    %.2fx with eight\n", peerEight / eight }' \
   | tee "$work/pow.txt"
 
 # Export of one node: the whole, and the load alone (one sample), for each class.

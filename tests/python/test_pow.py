@@ -226,3 +226,28 @@ def test_any_number_of_jobs_gives_the_same_bits():
 def test_jobs_is_0_or_more():
     with pytest.raises(ValueError, match="jobs: expected 0"):
         xfcontrollers.pow(BATCH, 0.5, jobs=-1)
+
+
+def mixed_batch(count):
+    """`count` matrices: random ones among half turns and singular ones, with NaN and infinite
+    matrices at different places of the vector lanes' groups."""
+    m = np.random.default_rng(23).normal(size=(count, 4, 3)).astype(np.float32)
+    m[::9] = MATRICES["half turn"]
+    m[4::11, 2] = 0
+    m[5, 1, 1], m[70, 3, 0], m[131, 0, 2] = np.nan, np.inf, -np.inf
+    return m
+
+
+@pytest.mark.parametrize("mode", [0, 1])
+@pytest.mark.parametrize("jobs", [1, 3])
+@pytest.mark.parametrize("shape", [(611,), (13, 47)], ids=["(611,)", "(13, 47)"])
+def test_each_matrix_of_a_batch_gives_what_it_gives_alone(mode, jobs, shape):
+    # The batch is decomposed many matrices at a time, side by side; neither a matrix's place
+    # among them nor its neighbours (NaN, say) may change a bit of its results.
+    m = mixed_batch(611)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", RuntimeWarning)
+        together = xfcontrollers.pow(m.reshape(*shape, 4, 3), EXPONENTS, mode, jobs)
+        alone = np.stack([xfcontrollers.pow(one, EXPONENTS, mode) for one in m])
+    assert together.shape == shape + alone.shape[1:]
+    assert together.tobytes() == alone.tobytes()

@@ -14,11 +14,7 @@ constexpr int kLinesPerSlice = 512;
 struct Slice {
   int begin = 0;
   int end = 0;
-  std::string output;
-  int failedAt = -1;  // index in the batch of the first bad line, -1 for none
-  std::string error;
-  long long flagged = 0;
-  int firstFlagged = -1;      // index in the batch, -1 for none
+  SliceResult result;
   std::exception_ptr thrown;  // memory running out, say: for the caller once all are joined
 };
 
@@ -28,26 +24,16 @@ struct Batch {
   std::vector<Slice> slices;
 };
 
-void RunLines(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
-  for (int i = slice.begin; i < slice.end; ++i) {
-    int flagged = 0;
-    if (!work(lines[i], slice.output, slice.error, flagged)) {
-      slice.failedAt = i;
-      return;
-    }
-    if (flagged > 0 && slice.firstFlagged < 0) slice.firstFlagged = i;
-    slice.flagged += flagged;
-  }
-}
-
-void RunSlice(const std::vector<std::string>& lines, const LineWork& work, Slice& slice) {
-  slice.output.clear();
-  slice.failedAt = -1;
-  slice.flagged = 0;
-  slice.firstFlagged = -1;
+void RunSlice(const std::vector<std::string>& lines, const SliceWork& work, Slice& slice) {
+  SliceResult& r = slice.result;
+  r.output.clear();  // keeps its storage for the next batch
+  r.failedAt = -1;
+  r.error.clear();
+  r.flagged = 0;
+  r.firstFlagged = -1;
   slice.thrown = nullptr;
   try {
-    RunLines(lines, work, slice);
+    work(std::span<const std::string>(lines.data() + slice.begin, slice.end - slice.begin), r);
   } catch (...) {
     slice.thrown = std::current_exception();
   }
@@ -73,7 +59,7 @@ class BatchThreads {
   BatchThreads(const BatchThreads&) = delete;
   BatchThreads& operator=(const BatchThreads&) = delete;
   // Not in a constructor: threads started before one that cannot be are joined too.
-  void Start(Batch& b, const LineWork& work) {
+  void Start(Batch& b, const SliceWork& work) {
     for (Slice& s : b.slices)
       if (s.begin < s.end)
         threads_.emplace_back(RunSlice, std::cref(b.lines), std::cref(work), std::ref(s));
@@ -95,13 +81,14 @@ void RethrowFromSlices(const Batch& b) {
 // Writes the batch's output up to its first bad line; false at a bad line.
 bool Write(const Batch& b, std::FILE* out, long long linesBefore, BatchFailure& failure) {
   for (const Slice& s : b.slices) {
-    std::fwrite(s.output.data(), 1, s.output.size(), out);
-    if (s.firstFlagged >= 0 && failure.firstFlaggedLine == 0)
-      failure.firstFlaggedLine = linesBefore + s.firstFlagged + 1;
-    failure.flagged += s.flagged;
-    if (s.failedAt >= 0) {
-      failure.lineNumber = linesBefore + s.failedAt + 1;
-      failure.error = s.error;
+    const SliceResult& r = s.result;
+    std::fwrite(r.output.data(), 1, r.output.size(), out);
+    if (r.firstFlagged >= 0 && failure.firstFlaggedLine == 0)
+      failure.firstFlaggedLine = linesBefore + s.begin + r.firstFlagged + 1;
+    failure.flagged += r.flagged;
+    if (r.failedAt >= 0) {
+      failure.lineNumber = linesBefore + s.begin + r.failedAt + 1;
+      failure.error = r.error;
       return false;
     }
   }
@@ -111,7 +98,7 @@ bool Write(const Batch& b, std::FILE* out, long long linesBefore, BatchFailure& 
 }  // namespace
 
 // The next batch is read while the threads work on the current one.
-void RunOrderedBatches(std::istream& in, std::FILE* out, int jobs, const LineWork& work,
+void RunOrderedBatches(std::istream& in, std::FILE* out, int jobs, const SliceWork& work,
                        BatchFailure& failure) {
   failure = BatchFailure();
   Batch current, next;

@@ -1,5 +1,8 @@
 // xfhost pow: raises affine matrices read from standard input to one or more powers.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -10,12 +13,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "engine/affine_power.h"
+#include "engine/power_mode.h"
 #include "hostapi/matrix3.h"
 #include "scene/node_jobs.h"
 #include "tools/xfhost/commands.h"
@@ -23,6 +27,7 @@
 #include "tools/xfhost/ordered_batches.h"
 #include "tools/xfhost/out_of_memory.h"
 #include "tools/xfhost/output_file.h"
+#include "tools/xfhost/pow_chunk.h"
 #include "tools/xfhost/progress.h"
 
 namespace {
@@ -31,6 +36,9 @@ constexpr int kNumbersPerMatrix = 12;
 constexpr int kStatusOk = 0;
 constexpr int kStatusInternal = 1;
 constexpr int kStatusBadInput = 2;
+// Matrices decomposed together: groups for the widest vector lanes many times over, and few
+// enough that the decompositions (about 1 KB each) of 1024 threads take little memory.
+constexpr std::size_t kMatricesPerChunk = 64;
 
 struct PowOptions;
 std::string InputName(const PowOptions& options);
@@ -133,44 +141,30 @@ bool ParseMatrixLine(std::string_view line, Matrix3& m, std::string& error) {
   return true;
 }
 
-constexpr std::size_t kMatrixLineSize = kNumbersPerMatrix * 16 + 1;
-
-// The 12 elements in row order, each the shortest decimal that reads back to the same float,
-// and a newline; returns the length.
-std::size_t FormatMatrixLine(const Matrix3& m, char (&buffer)[kMatrixLineSize]) {
-  char* p = buffer;
-  char* const end = buffer + sizeof buffer;
-  for (int k = 0; k < kNumbersPerMatrix; ++k) {
-    if (k > 0) *p++ = ' ';
-    p = std::to_chars(p, end, m.m[k / 3][k % 3]).ptr;
-  }
-  *p++ = '\n';
-  return static_cast<std::size_t>(p - buffer);
+// Whether someone watches the run at a terminal: each result then shows as soon as its line
+// is read, one decomposition at a time.
+bool Watched(const PowOptions& options) {
+  return ::isatty(STDOUT_FILENO) || (options.input == "-" && ::isatty(STDIN_FILENO));
 }
 
-// Every exponent's result for one matrix, decomposed once.
-// Returns the number of results that are not finite or come from a matrix that is not.
-int AppendPowers(const PowOptions& options, const Matrix3& source, std::string& output) {
-  const AffinePower power(source, PowerModeFrom(options.mode));
-  char buffer[kMatrixLineSize];
-  int notFinite = 0;
-  const bool sourceNotFinite = IsNotFinite(source);  // whatever the engine makes of it
-  for (const double u : options.exponents) {
-    const Matrix3 result = power(u);
-    notFinite += sourceNotFinite || IsNotFinite(result);
-    output.append(buffer, FormatMatrixLine(result, buffer));
+// The results of a slice of lines for the batch runner, up to its first bad line.
+void PowSlice(const PowOptions& options, std::span<const std::string> lines, SliceResult& result) {
+  PowChunk chunk(options.exponents, PowerModeFrom(options.mode),
+                 std::min(kMatricesPerChunk, lines.size()));
+  NotFiniteCount notFinite;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (IsSkipped(lines[i])) continue;
+    Matrix3 source;
+    if (!ParseMatrixLine(lines[i], source, result.error)) {
+      result.failedAt = static_cast<int>(i);
+      break;
+    }
+    chunk.Add(source, static_cast<long long>(i));
+    if (chunk.Full()) chunk.Flush(result.output, notFinite);
   }
-  return notFinite;
-}
-
-// One input line's results for the batch runner.
-bool PowLine(const PowOptions& options, std::string_view line, std::string& output,
-             std::string& error, int& notFinite) {
-  if (IsSkipped(line)) return true;
-  Matrix3 source;
-  if (!ParseMatrixLine(line, source, error)) return false;
-  notFinite = AppendPowers(options, source, output);
-  return true;
+  chunk.Flush(result.output, notFinite);
+  result.flagged = notFinite.count;
+  result.firstFlagged = static_cast<int>(notFinite.firstTag);
 }
 
 int FinishOutput(const PowOptions& options, const std::istream& in) {
@@ -191,8 +185,8 @@ int RunPowInBatches(const PowOptions& options, std::istream& in) {
   BatchFailure failure;
   RunOrderedBatches(
       in, stdout, options.jobs,
-      [&options](std::string_view line, std::string& output, std::string& error, int& flagged) {
-        return PowLine(options, line, output, error, flagged);
+      [&options](std::span<const std::string> lines, SliceResult& result) {
+        PowSlice(options, lines, result);
       },
       failure);
   WarnNotFinite("pow", failure.flagged, "line " + std::to_string(failure.firstFlaggedLine));
@@ -205,9 +199,21 @@ int RunPowInBatches(const PowOptions& options, std::istream& in) {
   return FinishOutput(options, in);
 }
 
+// One thread, the lines read as they come, their matrices raised a chunk at a time.
 int RunPow(const PowOptions& options, std::istream& in) {
   std::string line, output;
-  long long lineNumber = 0, notFinite = 0, firstNotFinite = 0;
+  long long lineNumber = 0;
+  NotFiniteCount notFinite;
+  PowChunk chunk(options.exponents, PowerModeFrom(options.mode),
+                 Watched(options) ? 1 : kMatricesPerChunk);
+  const auto writeChunk = [&] {
+    output.clear();
+    chunk.Flush(output, notFinite);
+    std::fwrite(output.data(), 1, output.size(), stdout);
+  };
+  const auto warn = [&] {
+    WarnNotFinite("pow", notFinite.count, "line " + std::to_string(notFinite.firstTag));
+  };
   Progress progress(0);  // the number of lines is not known ahead
   while (std::getline(in, line)) {
     ++lineNumber;
@@ -216,19 +222,18 @@ int RunPow(const PowOptions& options, std::istream& in) {
     Matrix3 source;
     std::string error;
     if (!ParseMatrixLine(line, source, error)) {
+      writeChunk();
       std::fflush(stdout);
-      WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
+      warn();
       std::fprintf(stderr, "xfhost pow: %s: line %lld: %s\n", InputName(options).c_str(),
                    lineNumber, error.c_str());
       return kStatusBadInput;
     }
-    output.clear();
-    const int lineNotFinite = AppendPowers(options, source, output);
-    if (lineNotFinite > 0 && notFinite == 0) firstNotFinite = lineNumber;
-    notFinite += lineNotFinite;
-    std::fwrite(output.data(), 1, output.size(), stdout);
+    chunk.Add(source, lineNumber);
+    if (chunk.Full()) writeChunk();
   }
-  WarnNotFinite("pow", notFinite, "line " + std::to_string(firstNotFinite));
+  writeChunk();
+  warn();
   return FinishOutput(options, in);
 }
 
