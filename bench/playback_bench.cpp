@@ -12,6 +12,7 @@
 
 #include "allocation_counter.h"
 #include "benchmarks.h"
+#include "controller/prepare_evaluations.h"
 #include "engine/power_facade.h"
 #include "keyed_controllers.h"
 #include "matrix_classes.h"
@@ -167,6 +168,39 @@ void Scrub(benchmark::State& state, Scheme scheme, bool random) {
   });
 }
 
+// kTogether controllers of 100 keys evaluated at one seeded random time each round, more
+// segments than each keeps: alone, node by node, or each round prepared first, the
+// decompositions of all of them made in one batch (batched_per_eval counts those, which the
+// one-by-one counts leave out).
+constexpr int kTogether = 16;
+
+std::vector<MatrixKeyControl*>& TogetherScene(Scheme scheme) {
+  static std::vector<MatrixKeyControl*> scenes[2];
+  std::vector<MatrixKeyControl*>& nodes = scenes[scheme == Scheme::kLinear ? 0 : 1];
+  if (nodes.empty())
+    for (int k = 0; k < kTogether; ++k)
+      nodes.push_back(MakeKeyedController(scheme, kPlaybackKeys, kPlaybackTicksBetweenKeys));
+  return nodes;
+}
+
+void RandomAccessTogether(benchmark::State& state, Scheme scheme, bool prepared) {
+  std::vector<MatrixKeyControl*>& nodes = TogetherScene(scheme);
+  const std::vector<Control*> controls(nodes.begin(), nodes.end());
+  const std::vector<TimeValue> times = TimesBetweenKeys(kPlaybackKeys, kPlaybackTicksBetweenKeys);
+  std::vector<TimeValue> at(controls.size());
+  std::size_t batched = 0;
+  TimeEvaluations(state, [&](long long i) {
+    const std::size_t node = std::size_t(i) % nodes.size();
+    const TimeValue t = times[std::size_t(i) / nodes.size() % times.size()];
+    if (node == 0 && prepared) {
+      at.assign(at.size(), t);
+      batched += PrepareEvaluations(controls, at);
+    }
+    EvaluateAt(*nodes[node], t);
+  });
+  state.counters["batched_per_eval"] = double(batched) / double(state.iterations());
+}
+
 }  // namespace
 
 void RegisterPlaybackBenchmarks() {
@@ -182,5 +216,9 @@ void RegisterPlaybackBenchmarks() {
                                  [s](benchmark::State& st) { Scrub(st, s, false); });
     benchmark::RegisterBenchmark(("Scrub/" + scheme + "/random").c_str(),
                                  [s](benchmark::State& st) { Scrub(st, s, true); });
+    for (const bool prepared : {false, true})
+      benchmark::RegisterBenchmark(
+          ("RandomAccessTogether/" + scheme + (prepared ? "/prepared" : "/alone")).c_str(),
+          [s, prepared](benchmark::State& st) { RandomAccessTogether(st, s, prepared); });
   }
 }

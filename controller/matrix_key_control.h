@@ -3,6 +3,8 @@
 #include "controller/matrix_key.h"
 #include "hostapi/control.h"
 
+class DecompositionRequests;
+
 // Module-wide: a key drag left the keys of some controller unsorted; the next
 // MouseCycleCompleted of any controller sorts and merges.
 extern int keysPendingSort;
@@ -70,6 +72,18 @@ class MatrixKeyControl : public Control {
   virtual void UpdateSegmentsAt(int index) = 0;
   // The value at t outside the key range [start, end].
   virtual Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) = 0;
+  // What EvalSegment and EvalBeyondKeys would decompose and the scheme does not keep, asked of
+  // `requests`, which hands the decompositions back to be kept; nothing by default. True when
+  // the scheme asked for anything.
+  virtual bool AskForSegment(int segment, DecompositionRequests& requests);
+  virtual bool AskBeyondKeys(TimeValue start, TimeValue end, TimeValue t,
+                             DecompositionRequests& requests);
+
+  // Asks for the decompositions that EvaluateAt (t) would make and not find kept, so that those
+  // of many controllers can be made together; the value at t is the same whether they are
+  // made or not. True when anything was asked for: asking again after those are kept may ask
+  // for more that depend on them.
+  bool AskDecompositions(TimeValue t, DecompositionRequests& requests);
 
   // Index of the first key at or after t (the key count if none); returns 1 when that key
   // lies exactly at t. The answer of a scan from the first key in every state: by bisection
@@ -128,4 +142,6 @@ class MatrixKeyControl : public Control {
  private:
   // Settles an unknown key order by one pass over the keys.
   bool KeysKnownSorted();
+  // AskDecompositions at a time that the out-of-range types have taken into the key range.
+  bool AskInRange(TimeValue t, DecompositionRequests& requests);
 };

@@ -6,6 +6,7 @@
 #include "gltf/export_exact_split.h"
 #include "gltf/export_flat_split.h"
 #include "gltf/export_times.h"
+#include "scene/evaluate_together.h"
 #include "scene/node_jobs.h"
 
 using namespace gltf_export;
@@ -48,19 +49,34 @@ bool Finite(const Matrix3& m) {
   return true;
 }
 
-// The node's matrix at every time, through its controller, in glTF's axes.
-bool Evaluate(const LiveScene::Node& node, const std::vector<int64_t>& times, UpAxis up,
-              std::vector<Affine>& maps, std::string& error) {
-  for (int64_t t : times) {
-    const Matrix3 m = LiveScene::Evaluate(*node.controller, TimeValue(t));
+// What a node's samples came to: its matrices at every time in glTF's axes, or the error at the
+// first that is not finite.
+struct NodeSamples {
+  std::vector<Affine> maps;
+  std::string error;
+};
+
+// The matrices its controller gives `count` nodes from `first` on at every time, evaluated
+// together.
+void EvaluateGroup(const ModuleLibrary& module, const std::vector<const LiveScene::Node*>& nodes,
+                   size_t first, size_t count, const std::vector<TimeValue>& ticks, UpAxis up,
+                   std::vector<NodeSamples>& samples) {
+  std::vector<Control*> controllers;
+  for (size_t n = first; n < first + count; ++n) controllers.push_back(nodes[n]->controller.get());
+  EvaluateTogether(module, controllers, ticks, [&](size_t k, size_t i, const Matrix3& m) {
+    NodeSamples& node = samples[first + k];
+    if (!node.error.empty()) return;
     if (!Finite(m)) {
-      error = NotFiniteMatrixMessage(node.name, t);
-      return false;
+      node.error = NotFiniteMatrixMessage(nodes[first + k]->name, ticks[i]);
+      node.maps.clear();
+      return;
     }
-    maps.push_back(ToGltfAffine(m, up));
-  }
-  return true;
+    node.maps.push_back(ToGltfAffine(m, up));
+  });
 }
+
+// The samples a thread keeps at most for the nodes it evaluates together, before they are split.
+constexpr size_t kMostSampleBytesTogether = size_t(64) << 20;
 
 bool WriteExact(const std::string& name, const std::vector<int64_t>& times,
                 const std::vector<Affine>& maps, GltfNode& outer, GltfNode& inner,
@@ -152,27 +168,35 @@ void AddDocumentNodes(const std::vector<const LiveScene::Node*>& nodes, UpAxis u
   }
 }
 
-bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
+bool SampleNodes(const ModuleLibrary& module, const std::vector<const LiveScene::Node*>& nodes,
                  const std::vector<int64_t>& times, UpAxis up, bool flat, GltfDocument& document,
                  std::vector<FlatStray>& strays, std::string& error, int jobs) {
   for (int64_t t : times) document.seconds.push_back(GltfSeconds(t));
   AddDocumentNodes(nodes, up, flat, times.front(), times.back(), document);
-  // Each node on one thread, with its own error and strays, gathered in the nodes' order so
-  // that any number of threads reports what one thread would.
-  std::vector<std::string> errors(nodes.size());
+  const std::vector<TimeValue> ticks(times.begin(), times.end());
+  // Nodes evaluated together on one thread, each with its own error and strays, gathered in the
+  // nodes' order so that any number of threads reports what one thread would.
+  const size_t together = NodesTogether(
+      nodes.size(), jobs, kMostSampleBytesTogether / (sizeof(Affine) * ticks.size() + 1));
+  std::vector<NodeSamples> samples(nodes.size());
   std::vector<std::vector<FlatStray>> nodeStrays(nodes.size());
-  ForEachIndex(nodes.size(), jobs, [&](size_t n) {
-    std::vector<Affine> maps;
-    if (!Evaluate(*nodes[n], times, up, maps, errors[n])) return;
-    if (flat)
-      WriteFlat(nodes[n]->name, times, maps, document.nodes[n], nodeStrays[n], errors[n]);
-    else
-      WriteExact(nodes[n]->name, times, maps, document.nodes[2 * n], document.nodes[2 * n + 1],
-                 errors[n]);
+  ForEachIndex((nodes.size() + together - 1) / together, jobs, [&](size_t g) {
+    const size_t first = g * together, count = std::min(together, nodes.size() - first);
+    EvaluateGroup(module, nodes, first, count, ticks, up, samples);
+    for (size_t n = first; n < first + count; ++n) {
+      std::vector<Affine> maps = std::move(samples[n].maps);
+      std::string& nodeError = samples[n].error;
+      if (!nodeError.empty()) continue;
+      if (flat)
+        WriteFlat(nodes[n]->name, times, maps, document.nodes[n], nodeStrays[n], nodeError);
+      else
+        WriteExact(nodes[n]->name, times, maps, document.nodes[2 * n], document.nodes[2 * n + 1],
+                   nodeError);
+    }
   });
   for (size_t n = 0; n < nodes.size(); ++n) {
-    if (!errors[n].empty()) {
-      error = errors[n];
+    if (!samples[n].error.empty()) {
+      error = samples[n].error;
       return false;
     }
     strays.insert(strays.end(), nodeStrays[n].begin(), nodeStrays[n].end());

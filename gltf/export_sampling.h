@@ -31,8 +31,10 @@ std::string TooLargeForFloatMessage(const std::string& node, int64_t ticks);
 // Samples each node at every time through its controller, as `xfhost eval` does, and splits
 // each matrix into glTF nodes: two per node (exact), or one with `flat`. False with `error`
 // when a value cannot be written (not finite, or beyond a float). The nodes are spread over
-// `jobs` threads (0: one per core); the document is the same for any number.
-bool SampleNodes(const std::vector<const LiveScene::Node*>& nodes,
+// `jobs` threads (0: one per core), a few evaluated together on each so that `module`, whose
+// controllers they are, prepares their decompositions together; the document is the same for
+// any number.
+bool SampleNodes(const ModuleLibrary& module, const std::vector<const LiveScene::Node*>& nodes,
                  const std::vector<int64_t>& times, gltf_export::UpAxis up, bool flat,
                  gltf_export::GltfDocument& document, std::vector<FlatStray>& strays,
                  std::string& error, int jobs = 1);

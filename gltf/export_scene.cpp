@@ -85,8 +85,8 @@ bool BuildExport(const LiveScene& scene, const ExportSettings& settings, GltfDoc
   document.ticksPerFrame = scene.TicksPerFrame();
   document.timeZeroTick = summary.shift;
   document.animation = settings.animation;
-  if (!SampleNodes(nodes, times, settings.up, settings.flat, document, summary.strays,
-                   error.message, settings.jobs))
+  if (!SampleNodes(scene.Module(), nodes, times, settings.up, settings.flat, document,
+                   summary.strays, error.message, settings.jobs))
     return false;
   for (size_t i = 0; i < times.size(); ++i) document.seconds[i] = GltfSeconds(fileTimes[i]);
   summary.nodes = nodes.size();

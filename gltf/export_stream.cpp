@@ -13,6 +13,7 @@
 #include "gltf/export_sampling.h"
 #include "gltf/export_times.h"
 #include "host/scratch_file.h"
+#include "scene/evaluate_together.h"
 #include "scene/node_jobs.h"
 
 namespace gltf_export {
@@ -233,6 +234,21 @@ bool StreamNodes(const std::vector<NodeExport>& nodes, const std::vector<NodeSta
   return !sink.Abandoned();
 }
 
+// Every node's first sample, the nodes on `jobs` threads, a few at a time: the decompositions
+// they make at the first time `start` are made together, and kept for their streams.
+void FirstSamples(const ModuleLibrary& module, const std::vector<NodeExport>& nodes,
+                  TimeValue start, int jobs, std::vector<NodeStart>& starts) {
+  const size_t together = NodesTogether(nodes.size(), jobs);
+  ForEachIndex((nodes.size() + together - 1) / together, jobs, [&](size_t g) {
+    const size_t first = g * together, last = std::min(nodes.size(), first + together);
+    std::vector<Control*> controllers;
+    for (size_t n = first; n < last; ++n) controllers.push_back(nodes[n].node->controller.get());
+    std::vector<TimeValue> times;
+    if (controllers.size() > 1) PrepareAt(module, controllers, start, times);
+    for (size_t n = first; n < last; ++n) starts[n] = FirstSample(nodes[n]);
+  });
+}
+
 std::vector<NodeExport> NodeExports(const Plan& plan, const SampleClock& clock,
                                     const ExportSettings& settings, const BufferPlan& buffer) {
   std::vector<NodeExport> nodes;
@@ -278,8 +294,7 @@ StreamStatus StreamedExport::Prepare(const LiveScene& scene, const ExportSetting
   for (const LiveScene::Node* node : p.plan.nodes)
     firsts.push_back({node, &clock, p.plan.samples, settings.up, settings.flat});
   p.starts.resize(firsts.size());
-  ForEachIndex(firsts.size(), settings.jobs,
-               [&](size_t n) { p.starts[n] = FirstSample(firsts[n]); });
+  FirstSamples(scene.Module(), firsts, TimeValue(summary.start), settings.jobs, p.starts);
   GltfDocument one;
   one.ticksPerFrame = scene.TicksPerFrame();
   one.animation = settings.animation;

@@ -30,6 +30,8 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::string& path, std:
       !Resolve(handle, "LibClassDesc", library->classDesc_, path, error) ||
       !Resolve(handle, "LibVersion", library->version_, path, error))
     return nullptr;
+  library->prepare_ =
+      reinterpret_cast<PrepareEvaluationsFn>(dlsym(handle, kPrepareEvaluationsExport));
   // The operating system's loader calls the entry point once the image is mapped.
   if (!library->CallEntry(DLL_PROCESS_ATTACH)) {
     error = path + ": the module's entry point reported failure";

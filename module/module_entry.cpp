@@ -1,7 +1,12 @@
-// The module's face to the host: the entry point that the loader calls, and the four
-// library functions through which the host finds the two controller classes.
+// The module's face to the host: the entry point that the loader calls, the four library
+// functions through which the host finds the two controller classes, and the optional
+// preparation of many evaluations at once.
 
+#include <type_traits>
+
+#include "controller/prepare_evaluations.h"
 #include "hostapi/platform.h"
+#include "hostapi/prepare_evaluations.h"
 #include "module/transform_class_desc.h"
 #include "schemes/linear_transform.h"
 #include "schemes/smooth_transform.h"
@@ -48,4 +53,16 @@ MODULE_EXPORT ClassDesc* LibClassDesc(int index) {
 // The host interface version the module is built for.
 MODULE_EXPORT unsigned long LibVersion() {
   return 0x09C40500;
+}
+
+// The preparation only saves work: when memory for it runs out, nothing is prepared and each
+// evaluation does its own.
+MODULE_EXPORT std::size_t LibPrepareEvaluations(Control* const* controllers, const TimeValue* times,
+                                                std::size_t count) {
+  static_assert(std::is_same_v<decltype(&LibPrepareEvaluations), PrepareEvaluationsFn>);
+  try {
+    return PrepareEvaluations({controllers, count}, {times, count});
+  } catch (...) {
+    return 0;
+  }
 }

@@ -19,6 +19,7 @@
 #include "python/scene_state.h"
 #include "python/unwind_reserve.h"
 #include "scene/counted.h"
+#include "scene/evaluate_together.h"
 #include "scene/node_jobs.h"
 #include "scene/scene_io.h"
 #include "scene/scene_json.h"
@@ -216,8 +217,25 @@ struct SceneValues {
   std::string firstNotFinite;
 };
 
+// `count` nodes from `first` on at every tick, into `values`.
+void EvaluateGroup(const NodesRead& read, size_t first, size_t count,
+                   const std::vector<TimeValue>& ticks, float* values) {
+  const std::vector<LiveScene::Node>& nodes = read.Nodes();
+  std::vector<std::unique_lock<std::mutex>> inUse;
+  std::vector<Control*> controllers;
+  for (size_t n = first; n < first + count; ++n) {
+    inUse.emplace_back(read.InUse(n));
+    controllers.push_back(nodes[n].controller.get());
+  }
+  EvaluateTogether(read.Live().Module(), controllers, ticks,
+                   [&](size_t k, size_t i, const Matrix3& m) {
+                     WriteMatrix(m, 3, values + 12 * ((first + k) * ticks.size() + i));
+                   });
+}
+
 // Every node at every tick, with the GIL released: the node list is held for the whole
-// evaluation, each controller by the thread that evaluates it.
+// evaluation, each group of nodes by the thread that evaluates it, their controllers locked in
+// node order.
 SceneValues EvaluateNodes(const SceneState& scene, const std::vector<TimeValue>& ticks, int jobs) {
   const NodesRead read(scene);
   const std::vector<LiveScene::Node>& nodes = read.Nodes();
@@ -225,13 +243,12 @@ SceneValues EvaluateNodes(const SceneState& scene, const std::vector<TimeValue>&
   out.nodes = nodes.size();
   out.values.resize(12 * nodes.size() * ticks.size());
   float* values = out.values.data();
+  const size_t together = NodesTogether(nodes.size(), jobs);
   FirstFailure failure;
-  ForEachIndex(nodes.size(), jobs, [&](size_t n) {
+  ForEachIndex((nodes.size() + together - 1) / together, jobs, [&](size_t g) {
     failure.Run([&] {
-      const std::lock_guard<std::mutex> inUse(read.InUse(n));
-      for (size_t i = 0; i < ticks.size(); ++i)
-        WriteMatrix(LiveScene::Evaluate(*nodes[n].controller, ticks[i]), 3,
-                    values + 12 * (n * ticks.size() + i));
+      const size_t first = g * together;
+      EvaluateGroup(read, first, std::min(together, nodes.size() - first), ticks, values);
     });
   });
   failure.Rethrow();

@@ -42,6 +42,8 @@ class LiveScene {
   // False with `error` saying what is wrong and `offset` where, for a damaged scene file.
   bool Load(ILoad& stream, std::string& error);
 
+  // The module whose classes the controllers are.
+  const ModuleLibrary& Module() const { return module_; }
   int TicksPerFrame() const { return ticksPerFrame_; }
   // Positive values only, as the host takes them.
   void SetTicksPerFrame(int ticks);

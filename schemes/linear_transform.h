@@ -22,6 +22,9 @@ class LinearTransform : public SchemeControl<LinearTransform> {
   void ComputeSegment(int index) override;
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
+  bool AskForSegment(int segment, DecompositionRequests& requests) override;
+  bool AskBeyondKeys(TimeValue start, TimeValue end, TimeValue t,
+                     DecompositionRequests& requests) override;
 
   // segments, entry i: the segment step Inverse(M_i) * M_i+1; the last key's is never used.
   // Entry i: whether segment i touches a singular key and so blends entrywise; index-aligned
@@ -34,10 +37,17 @@ class LinearTransform : public SchemeControl<LinearTransform> {
  private:
   // Segment i's step raised to u, through the decompositions kept for playback.
   Matrix3 RaiseStep(int i, double u);
+  // Whether segment i moves along its step's powers, and the segment beyond the keys at t.
+  bool RaisesStep(int i) const;
+  int SegmentBeyondKeys(TimeValue start, TimeValue t) const;
+
   // Playback raises one segment's step at a time and the two ends' beyond the keys; four
   // decompositions (about 4.5 KB) hold them, and scrubbing at random times up to
   // kKeptSegments while the host's budget allows (1.1 KB each). Made on the first
   // evaluation, so clones and undo copies start without.
   static constexpr int kFreeSteps = 4;
-  std::unique_ptr<PowerCache<kFreeSteps, kKeptSegments>> steps_;
+  using StepPowers = PowerCache<kFreeSteps, kKeptSegments>;
+  std::unique_ptr<StepPowers> steps_;
+  // The kept decompositions, made on first use; null when memory ran out.
+  StepPowers* Steps();
 };

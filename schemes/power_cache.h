@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/decomposition_requests.h"
 #include "engine/affine_power.h"
 #include "hostapi/matrix3.h"
 #include "schemes/kept_values.h"
@@ -21,7 +22,7 @@ inline Matrix3 SchemePow(const Matrix3& m, double u) {
 // velocities), found by the matrix's bits: kFree always kept, up to kMost while the host's
 // kept-memory budget allows. Every entry is made in the mode the schemes raise in.
 template <int kFree, int kMost>
-class PowerCache {
+class PowerCache final : public DecompositionKeeper {
  public:
   // The powers of m; the reference holds until the next call.
   const AffinePower& Of(const Matrix3& m) {
@@ -29,6 +30,16 @@ class PowerCache {
     AffinePower& slot = kept_.Slot(m);
     slot = AffinePower(m, kSchemePowerMode);
     return slot;
+  }
+  // Asks `requests` for m's decomposition unless it is kept; true when it asked.
+  bool AskFor(const Matrix3& m, DecompositionRequests& requests) {
+    if (kept_.Find(m)) return false;
+    requests.Ask(m, kSchemePowerMode, *this);
+    return true;
+  }
+  // The decomposition asked for; a second one of the same matrix changes nothing.
+  void Keep(const Matrix3& m, const PowerDecomposition& d) noexcept override {
+    if (!kept_.Find(m)) kept_.Slot(m) = AffinePower(d);
   }
   int Count() const { return kept_.Count(); }
 

@@ -134,40 +134,60 @@ BlendPath SegmentBlend::Decide(const SegmentInputs& in, VelocityPowers& velociti
   return ChooseBlendPath(f, in.index % 2 == 1, in.start, in.end);
 }
 
-void SegmentBlend::Make(const SegmentInputs& in, VelocityPowers& velocities) {
+bool SegmentBlend::TakesLinearPath(const SegmentInputs& in) {
   // A singular key's velocities are not finite; a segment at one takes the linear path.
-  const bool linear = !in.sameHandedness || TouchesSingularKey(in.start, in.end);
-  MakeFrom(in, velocities, linear ? std::optional(BlendPath::kLinear) : std::nullopt);
+  return !in.sameHandedness || TouchesSingularKey(in.start, in.end);
+}
+
+void SegmentBlend::Make(const SegmentInputs& in, VelocityPowers& velocities) {
+  MakeFrom(in, velocities, TakesLinearPath(in) ? std::optional(BlendPath::kLinear) : std::nullopt);
 }
 
 void SegmentBlend::MakeOn(BlendPath path, const SegmentInputs& in, VelocityPowers& velocities) {
   MakeFrom(in, velocities, path);
 }
 
-void SegmentBlend::MakeFrom(const SegmentInputs& in, VelocityPowers& velocities,
-                            std::optional<BlendPath> path) {
-  in_ = in;
-  k_ = CarrySeconds(in.duration);
-  if (path == BlendPath::kLinear) return MakeLinear();
-  narrow_ = FloatBlendFactors(in, velocities, k_);
-  path_ = path ? *path : ChooseBlendPath(narrow_, in.index % 2 == 1, in.start, in.end);
-  MakeAlong();
+bool SegmentBlend::Begin(const SegmentInputs& in, VelocityPowers& velocities, Matrix3& operand) {
+  return BeginFrom(in, velocities,
+                   TakesLinearPath(in) ? std::optional(BlendPath::kLinear) : std::nullopt, operand);
 }
 
-void SegmentBlend::MakeLinear() {
+void SegmentBlend::Finish(const PowerDecomposition& operand) {
+  blend_ = AffinePower(operand);
+}
+
+void SegmentBlend::MakeFrom(const SegmentInputs& in, VelocityPowers& velocities,
+                            std::optional<BlendPath> path) {
+  Matrix3 operand;
+  if (BeginFrom(in, velocities, path, operand)) blend_ = AffinePower(operand, kSchemePowerMode);
+}
+
+bool SegmentBlend::BeginFrom(const SegmentInputs& in, VelocityPowers& velocities,
+                             std::optional<BlendPath> path, Matrix3& operand) {
+  in_ = in;
+  k_ = CarrySeconds(in.duration);
+  if (path == BlendPath::kLinear) return BeginLinear(operand);
+  narrow_ = FloatBlendFactors(in, velocities, k_);
+  path_ = path ? *path : ChooseBlendPath(narrow_, in.index % 2 == 1, in.start, in.end);
+  return BeginAlong(operand);
+}
+
+bool SegmentBlend::BeginLinear(Matrix3& operand) {
   // No path of invertible matrices joins keys of opposite handedness, so velocities next to
   // such a step mean nothing; the plain power path still passes through both keys.
   path_ = BlendPath::kLinear;
   // Nor does any power path leave or reach a singular key: the keys are blended entrywise.
   entrywise_ = TouchesSingularKey(in_.start, in_.end);
-  if (!entrywise_) blend_ = AffinePower(Inverse(in_.start) * in_.end, kSchemePowerMode);
+  if (entrywise_) return false;
+  operand = Inverse(in_.start) * in_.end;
+  return true;
 }
 
-void SegmentBlend::MakeAlong() {
-  if (path_ == BlendPath::kLinear) return MakeLinear();
+bool SegmentBlend::BeginAlong(Matrix3& operand) {
+  if (path_ == BlendPath::kLinear) return BeginLinear(operand);
   if (path_ == BlendPath::kFloat) {
-    blend_ = AffinePower(narrow_.Y, kSchemePowerMode);
-    return;
+    operand = narrow_.Y;
+    return true;
   }
   // Keys and velocities widen exactly; only the result is rounded.
   wideStartVelocity_ = AffinePower64(Widen(in_.startVelocity), kSchemePowerMode);
@@ -177,6 +197,7 @@ void SegmentBlend::MakeAlong() {
   wide_ = FormBlendFactors<Affine64>(in_.index % 2 == 1, HasNegativeRealEigenvalue(in_.endVelocity),
                                      raiseStart, raiseEnd, Widen(in_.start), Widen(in_.end), k_);
   wideBlend_ = AffinePower64(wide_.Y, kSchemePowerMode);
+  return false;
 }
 
 Matrix3 SegmentBlend::At(double s, VelocityPowers& velocities) const {

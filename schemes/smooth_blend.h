@@ -39,6 +39,13 @@ class SegmentBlend {
   void Make(const SegmentInputs& in, VelocityPowers& velocities);
   // Made along the given path, whatever the decision.
   void MakeOn(BlendPath path, const SegmentInputs& in, VelocityPowers& velocities);
+  // Make in two steps, for a decomposition made ahead: Begin does all but decompose the blend
+  // operand, and returns true, with `operand` set, when the blend awaits its decomposition (in
+  // the schemes' mode), which Finish then takes.
+  bool Begin(const SegmentInputs& in, VelocityPowers& velocities, Matrix3& operand);
+  void Finish(const PowerDecomposition& operand);
+  // Whether the blend of these inputs takes the linear path, which raises no velocities.
+  static bool TakesLinearPath(const SegmentInputs& in);
 
   const SegmentInputs& inputs() const { return in_; }
   BlendPath path() const { return path_; }
@@ -51,9 +58,13 @@ class SegmentBlend {
  private:
   // Along `path`, or the decided path when none is given.
   void MakeFrom(const SegmentInputs& in, VelocityPowers& velocities, std::optional<BlendPath> path);
-  void MakeLinear();
+  // The same but for the blend operand's decomposition: true, with `operand` set, when that
+  // is still to make.
+  bool BeginFrom(const SegmentInputs& in, VelocityPowers& velocities, std::optional<BlendPath> path,
+                 Matrix3& operand);
+  bool BeginLinear(Matrix3& operand);
   // The decompositions of the path set in path_, from the float factors.
-  void MakeAlong();
+  bool BeginAlong(Matrix3& operand);
 
   SegmentInputs in_;
   BlendPath path_ = BlendPath::kLinear;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "schemes/entrywise_blend.h"
@@ -127,14 +128,69 @@ SegmentBlend& SmoothTransform::Kept::BlendFor(const SegmentInputs& in) {
   return slot;
 }
 
-Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
+int SmoothTransform::KeyBeyondKeys(TimeValue start, TimeValue t) const {
   const int c = t < start ? 0 : keys.Count() - 1;
   // An end segment at a singular key blends entrywise and gives the end key no velocity to
   // continue at: hold the end key, as Linear Transform does there.
   const int segment = c == 0 ? 0 : c - 1;
-  if (TouchesSingularKey(keys[segment].value, keys[segment + 1].value)) return keys[c].value;
+  return TouchesSingularKey(keys[segment].value, keys[segment + 1].value) ? -1 : c;
+}
+
+Matrix3 SmoothTransform::EvalBeyondKeys(TimeValue start, TimeValue, TimeValue t) {
+  const int c = KeyBeyondKeys(start, t);
+  if (c < 0) return keys[t < start ? 0 : keys.Count() - 1].value;
   const double s = TicksToSeconds(int64_t(t) - keys[c].time);
   Kept* kept = KeptState();
   const Matrix3 motion = kept ? kept->velocities.Of(segments[c])(s) : SchemePow(segments[c], s);
   return c % 2 == 1 ? motion * keys[c].value : keys[c].value * motion;
+}
+
+// A blend made but for its operand's decomposition, which the batch hands it; then kept.
+struct SmoothTransform::PendingBlend final : DecompositionKeeper {
+  explicit PendingBlend(Kept& into) : kept(into) {}
+  void Keep(const Matrix3&, const PowerDecomposition& d) noexcept override {
+    blend.Finish(d);
+    if (!kept.blends.Find(blend.inputs())) kept.blends.Slot(blend.inputs()) = blend;
+  }
+  Kept& kept;
+  SegmentBlend blend;
+};
+
+bool SmoothTransform::Kept::AskForVelocities(const SegmentInputs& in,
+                                             DecompositionRequests& requests) {
+  bool asked = velocities.AskFor(in.startVelocity, requests);
+  if (!SameKeptKey(in.endVelocity, in.startVelocity))
+    asked = velocities.AskFor(in.endVelocity, requests) || asked;
+  return asked;
+}
+
+bool SmoothTransform::Kept::AskFor(const SegmentInputs& in, DecompositionRequests& requests) {
+  // A kept float blend raises the velocities at every evaluation; the others hold their own.
+  if (const SegmentBlend* kept = blends.Find(in))
+    return kept->path() == BlendPath::kFloat && AskForVelocities(in, requests);
+  if (!SegmentBlend::TakesLinearPath(in) && AskForVelocities(in, requests)) return true;
+  std::unique_ptr<PendingBlend> pending(new (std::nothrow) PendingBlend(*this));
+  if (!pending) return false;
+  Matrix3 operand;
+  if (pending->blend.Begin(in, velocities, operand)) {
+    requests.Ask(operand, kSchemePowerMode, std::move(pending));
+    return true;
+  }
+  // Made whole already (an entrywise blend, or one in double, which decomposes on its own).
+  blends.Slot(in) = pending->blend;
+  return false;
+}
+
+bool SmoothTransform::AskForSegment(int i, DecompositionRequests& requests) {
+  if (keys[i].duration == 0.0) return false;
+  Kept* kept = KeptState();
+  if (!kept) return false;
+  return kept->AskFor(InputsOf(i), requests);
+}
+
+bool SmoothTransform::AskBeyondKeys(TimeValue start, TimeValue, TimeValue t,
+                                    DecompositionRequests& requests) {
+  const int c = KeyBeyondKeys(start, t);
+  Kept* kept = c < 0 ? nullptr : KeptState();
+  return kept && kept->velocities.AskFor(segments[c], requests);
 }

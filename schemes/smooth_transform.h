@@ -19,6 +19,9 @@ class SmoothTransform : public SchemeControl<SmoothTransform> {
   void ComputeSegment(int index) override;
   void UpdateSegmentsAt(int index) override;
   Matrix3 EvalBeyondKeys(TimeValue start, TimeValue end, TimeValue t) override;
+  bool AskForSegment(int segment, DecompositionRequests& requests) override;
+  bool AskBeyondKeys(TimeValue start, TimeValue end, TimeValue t,
+                     DecompositionRequests& requests) override;
 
   using BlendPath = ::BlendPath;
 
@@ -39,6 +42,8 @@ class SmoothTransform : public SchemeControl<SmoothTransform> {
   // Whether keys i-1 .. i+2 (those that exist) all have determinants of one sign.
   bool SameHandednessAround(int i) const;
   SegmentInputs InputsOf(int i) const;
+  // The key whose velocity carries the value beyond the keys at t; -1 when the end key holds.
+  int KeyBeyondKeys(TimeValue start, TimeValue t) const;
 
   // What playback raises over and over: the key velocities' decompositions and the blends of
   // the last two segments evaluated (about 14 KB), and for scrubbing up to kKeptSegments of
@@ -50,7 +55,12 @@ class SmoothTransform : public SchemeControl<SmoothTransform> {
     VelocityPowers velocities;
     KeptValues<SegmentInputs, SegmentBlend, kFreeBlends, kKeptSegments> blends;
     SegmentBlend& BlendFor(const SegmentInputs& in);
+    // Asks for what evaluating the blend of `in` needs and is not kept: the velocities'
+    // decompositions first, then, with those kept, the blend operand's. True when it asked.
+    bool AskFor(const SegmentInputs& in, DecompositionRequests& requests);
+    bool AskForVelocities(const SegmentInputs& in, DecompositionRequests& requests);
   };
+  struct PendingBlend;
   Kept* KeptState();
   std::unique_ptr<Kept> kept_;
 };
