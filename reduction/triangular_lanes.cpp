@@ -36,7 +36,7 @@ int TriangularLaneWidth() {
     case Isa::kAvx512:
       return 16;
     case Isa::kAvx2:
-      return 8;
+      return 4;  // two AVX2 registers of lanes measured no faster than one
     case Isa::kBaseline:
       break;
   }

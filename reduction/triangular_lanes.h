@@ -13,8 +13,8 @@ struct TriangularLane {
 };
 
 // How many matrices this CPU reduces side by side at best: 16 with AVX-512 (two registers of
-// 8 lanes, so that the long chains of divisions and square roots of two groups overlap), 8
-// with AVX2 (two registers of 4), else 1.
+// 8 lanes, so that the long chains of divisions and square roots of two groups overlap), 4
+// with AVX2 (where two registers of 4 measured no faster), else 1.
 int TriangularLaneWidth();
 
 // Whether ReduceToTriangularLanes takes `width` on this CPU: 1 always; 4 and 8 with AVX2;

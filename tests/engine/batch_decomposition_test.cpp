@@ -223,7 +223,7 @@ TEST(BatchDecomposition, RefusesWidthsItCannotRunWritingNothing) {
 
 // The dispatching entry runs the widest width the CPU has, with the same bits.
 TEST(BatchDecomposition, DispatchTakesTheWidestWidthAndGivesTheSameBits) {
-  const int widest = batch_check::CpuHasAvx512() ? 16 : __builtin_cpu_supports("avx2") ? 8 : 1;
+  const int widest = batch_check::CpuHasAvx512() ? 16 : __builtin_cpu_supports("avx2") ? 4 : 1;
   EXPECT_EQ(BatchLaneWidth(), widest);
   const auto table = batch_cases::SpecialDoubles();
   const std::vector<Item<Affine64>> items =
