@@ -334,6 +334,62 @@ Mask<N> SettleLanes(LaneComplex<N> d[4], LaneComplex<N> e[4], int m, QrState<N>&
   return ready;
 }
 
+// One half of a Twin of lanes: its lo (0) or hi (1) register.
+template <int N, class T>
+auto HalfOf(const T& x, int which) {
+  return which == 0 ? x.lo : x.hi;
+}
+template <int N, class T, class H>
+void PutHalf(T& x, int which, const H& half) {
+  (which == 0 ? x.lo : x.hi) = half;
+}
+
+// A sweep round of the lanes of `sweep` on one half of a Twin: the other half's lanes take no
+// part, so their values need not be computed.
+template <int N>
+void SweepHalf(LaneComplex<N> d[4], LaneComplex<N> e[4], LaneMatrix<N>& V, int m, Mask<N> lo,
+               Mask<N> k, Mask<N> sweep, int which) {
+  constexpr int H = N / 2;
+  LaneComplex<H> dh[4], eh[4];
+  LaneMatrix<H> Vh;
+  for (int i = 0; i < m; ++i) {
+    dh[i] = {HalfOf<N>(d[i].re, which), HalfOf<N>(d[i].im, which)};
+    eh[i] = {HalfOf<N>(e[i].re, which), HalfOf<N>(e[i].im, which)};
+    for (int j = 0; j < m; ++j)
+      Vh(i, j) = {HalfOf<N>(V(i, j).re, which), HalfOf<N>(V(i, j).im, which)};
+  }
+  const Mask<H> loh = HalfOf<N>(lo, which), kh = HalfOf<N>(k, which);
+  const Mask<H> sweeph = HalfOf<N>(sweep, which);
+  const LaneComplex<H> f = ShiftedStart<H>(dh, eh, m, loh, kh, sweeph);
+  Sweep<H>(dh, eh, Vh, m, loh, kh, f, sweeph);
+  for (int i = 0; i < m; ++i) {
+    PutHalf<N>(d[i].re, which, dh[i].re);
+    PutHalf<N>(d[i].im, which, dh[i].im);
+    PutHalf<N>(e[i].re, which, eh[i].re);
+    PutHalf<N>(e[i].im, which, eh[i].im);
+    for (int j = 0; j < m; ++j) {
+      PutHalf<N>(V(i, j).re, which, Vh(i, j).re);
+      PutHalf<N>(V(i, j).im, which, Vh(i, j).im);
+    }
+  }
+}
+
+// The shifted start and the sweep for the lanes of `sweep`. Where those all lie in one
+// register of a Twin (two rounds in five on the mix, as lanes finish), only that register's
+// lanes are computed.
+template <int N>
+void SweepRound(LaneComplex<N> d[4], LaneComplex<N> e[4], LaneMatrix<N>& V, int m, Mask<N> lo,
+                Mask<N> k, Mask<N> sweep) {
+  if constexpr (IsTwin<Real<N>>::value) {
+    const unsigned bits = LaneBits(sweep);
+    const unsigned low = bits & ((1u << (N / 2)) - 1);
+    if (low == bits) return SweepHalf<N>(d, e, V, m, lo, k, sweep, 0);
+    if (low == 0) return SweepHalf<N>(d, e, V, m, lo, k, sweep, 1);
+  }
+  const LaneComplex<N> f = ShiftedStart<N>(d, e, m, lo, k, sweep);
+  Sweep<N>(d, e, V, m, lo, k, f, sweep);
+}
+
 // The QR loop in lock step: each round settles every unfinished lane, then sweeps them all.
 template <int N>
 void DiagonaliseBidiagonal(LaneComplex<N> d[4], LaneComplex<N> e[4], LaneMatrix<N>& V, int m,
@@ -345,8 +401,7 @@ void DiagonaliseBidiagonal(LaneComplex<N> d[4], LaneComplex<N> e[4], LaneMatrix<
     Mask<N> lo = SplatIndex<N>(0);
     const Mask<N> sweep = SettleLanes<N>(d, e, m, state, pending, lo, negligible);
     if (!Any(sweep)) break;
-    const LaneComplex<N> f = ShiftedStart<N>(d, e, m, lo, state.k, sweep);
-    Sweep<N>(d, e, V, m, lo, state.k, f, sweep);
+    SweepRound<N>(d, e, V, m, lo, state.k, sweep);
     state.passes -= sweep;
     const Mask<N> giveUp = sweep & (state.passes == kMaxPasses);
     state.k += giveUp;
