@@ -2,8 +2,8 @@
 
 // NullVector (reduction/null_vector.cpp) on N lanes: the same singular value decomposition,
 // step for step, with each lane's branches as masks. The QR phase runs in lock step: every
-// lane has its own row k, pass count and block start, and a pass of the loop below moves each
-// unfinished lane on by one pass of the one-matrix loop.
+// lane has its own row k, pass count and block start; a round of DiagonaliseBidiagonal moves
+// each unfinished lane through the one-matrix loop up to its next sweep, then makes it.
 
 #include "reduction/lanes/lane_matrix.h"
 
