@@ -1,4 +1,4 @@
-// A batch of up to 19 matrices (raw bits, special values, seeded plain turns and scales, and
+// A batch of up to 19 matrices (raw bits, edge values, seeded plain turns and scales, and
 // mixtures of them) decomposed by the batch path at the width the bytes ask for, at every
 // lane width the CPU runs and by the dispatching entry, each against DecomposeAffine one by
 // one: every field the same bits, a refused width writing nothing, no entry past the batch

@@ -6,12 +6,12 @@
 namespace {
 
 // Each row: a float's bits and a double's bits of the same kind of value.
-struct SpecialBits {
+struct EdgeBits {
   uint32_t f;
   uint64_t d;
 };
 
-constexpr SpecialBits kSpecials[] = {
+constexpr EdgeBits kEdges[] = {
     {0x00000000u, 0x0000000000000000ull},  // +0
     {0x80000000u, 0x8000000000000000ull},  // -0
     {0x3f800000u, 0x3ff0000000000000ull},  // 1
@@ -43,7 +43,7 @@ constexpr SpecialBits kSpecials[] = {
     {0x40490fdbu, 0x400921fb54442d18ull},  // pi
 };
 
-constexpr int kSpecialCount = sizeof kSpecials / sizeof kSpecials[0];
+constexpr int kEdgeCount = sizeof kEdges / sizeof kEdges[0];
 
 double Unit(RandomSource& r) {
   return static_cast<double>(r.Word()) / 4294967296.0 * 2.0 - 1.0;
@@ -72,11 +72,11 @@ double RawEntry<double>(ParameterSource& in) {
 }
 
 template <class Entry>
-Entry Special(int index) {
+Entry Edge(int index) {
   if constexpr (sizeof(Entry) == 4)
-    return SpecialFloat(index);
+    return EdgeFloat(index);
   else
-    return SpecialDouble(index);
+    return EdgeDouble(index);
 }
 
 template <class Entry>
@@ -91,8 +91,8 @@ void DecodeEntries(ParameterSource& in, MatrixKind kind, Entry (&e)[12]) {
     case MatrixKind::kRaw:
       for (Entry& x : e) x = RawEntry<Entry>(in);
       return;
-    case MatrixKind::kSpecial:
-      for (Entry& x : e) x = Special<Entry>(in.Byte());
+    case MatrixKind::kEdge:
+      for (Entry& x : e) x = Edge<Entry>(in.Byte());
       return;
     case MatrixKind::kPlain: {
       const Affine64 plain = PlainMatrix(in.Word());
@@ -106,7 +106,7 @@ void DecodeEntries(ParameterSource& in, MatrixKind kind, Entry (&e)[12]) {
         e[k] = PlainEntry<Entry>(plain, k);
         if (!(mask >> k & 1)) continue;
         const uint8_t tag = in.Byte();
-        e[k] = tag % 2 == 0 ? Special<Entry>(tag / 2) : RawEntry<Entry>(in);
+        e[k] = tag % 2 == 0 ? Edge<Entry>(tag / 2) : RawEntry<Entry>(in);
       }
       return;
     }
@@ -115,16 +115,16 @@ void DecodeEntries(ParameterSource& in, MatrixKind kind, Entry (&e)[12]) {
 
 }  // namespace
 
-int SpecialValueCount() {
-  return kSpecialCount;
+int EdgeValueCount() {
+  return kEdgeCount;
 }
 
-float SpecialFloat(int index) {
-  return std::bit_cast<float>(kSpecials[index % kSpecialCount].f);
+float EdgeFloat(int index) {
+  return std::bit_cast<float>(kEdges[index % kEdgeCount].f);
 }
 
-double SpecialDouble(int index) {
-  return std::bit_cast<double>(kSpecials[index % kSpecialCount].d);
+double EdgeDouble(int index) {
+  return std::bit_cast<double>(kEdges[index % kEdgeCount].d);
 }
 
 Affine64 PlainMatrix(uint32_t seed) {

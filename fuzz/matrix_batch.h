@@ -16,15 +16,15 @@
 // then per matrix a kind byte (MatrixKind in its low two bits; for Matrix3, bit 7 set: a flags
 // word follows) and its operands:
 //   kRaw:     12 entries by their bits (4 bytes each for floats, 8 for doubles)
-//   kSpecial: 12 bytes, each an index into the table of special values
+//   kEdge: 12 bytes, each an index into the table of edge values
 //   kPlain:   a seed word for a seeded random turn, scale, shear and translation
 //   kMixed:   a seed word as kPlain, then a 2-byte mask of entries to replace, each by a tag
-//             byte: even, the special value tag / 2; odd, raw bits that follow
+//             byte: even, the edge value tag / 2; odd, raw bits that follow
 // Bytes that run out read as zeros.
 
 constexpr int kMaxBatch = 19;
 
-enum class MatrixKind : uint8_t { kRaw = 0, kSpecial = 1, kPlain = 2, kMixed = 3 };
+enum class MatrixKind : uint8_t { kRaw = 0, kEdge = 1, kPlain = 2, kMixed = 3 };
 constexpr uint8_t kFlagsFollow = 0x80;
 
 struct MatrixBatch {
@@ -37,12 +37,12 @@ struct MatrixBatch {
 
 MatrixBatch DecodeMatrixBatch(ParameterSource& in);
 
-// Special values: signed zeros, ones, NaNs of several payloads and both signs, infinities,
+// Edge values: signed zeros, ones, NaNs of several payloads and both signs, infinities,
 // the largest, smallest normal and subnormal numbers, the engine's thresholds and the
 // neighbours of 1, by their bits in each type.
-int SpecialValueCount();
-float SpecialFloat(int index);
-double SpecialDouble(int index);
+int EdgeValueCount();
+float EdgeFloat(int index);
+double EdgeDouble(int index);
 
 // The matrix a kPlain seed stands for: in double, and rounded to float.
 Affine64 PlainMatrix(uint32_t seed);

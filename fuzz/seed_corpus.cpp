@@ -297,9 +297,9 @@ class BatchBytes {
     Put(bytes_, a.m, sizeof a.m);
     return *this;
   }
-  // Entry k is special value indices[k].
-  BatchBytes& Special(const std::vector<uint8_t>& indices) {
-    Kind(MatrixKind::kSpecial, 0);
+  // Entry k is edge value indices[k].
+  BatchBytes& Edge(const std::vector<uint8_t>& indices) {
+    Kind(MatrixKind::kEdge, 0);
     for (int k = 0; k < 12; ++k) bytes_.push_back(indices[k % indices.size()]);
     return *this;
   }
@@ -308,15 +308,15 @@ class BatchBytes {
     Put(bytes_, &seed, sizeof seed);
     return *this;
   }
-  // A plain matrix with the entries named replaced by special values.
+  // A plain matrix with the entries named replaced by edge values.
   BatchBytes& Mixed(uint32_t seed, const std::vector<std::pair<int, uint8_t>>& replaced) {
     Kind(MatrixKind::kMixed, 0);
     Put(bytes_, &seed, sizeof seed);
     std::vector<uint8_t> tags(12, 0xff);
     uint16_t mask = 0;
-    for (const auto& [entry, special] : replaced) {
+    for (const auto& [entry, edge] : replaced) {
       mask |= uint16_t(1u << entry);
-      tags[entry] = uint8_t(2 * special);
+      tags[entry] = uint8_t(2 * edge);
     }
     Put(bytes_, &mask, sizeof mask);
     for (uint8_t tag : tags)
@@ -401,10 +401,10 @@ BatchBytes PlainOnes(bool doubles, PowerMode mode, int width, int count) {
 
 void WriteBatchEngineSeeds(const fs::path& folder) {
   const PowerMode rotate = PowerMode::kRotateNegatives, plain = PowerMode::kPlain;
-  BatchBytes specials(false, rotate, 8);
-  specials.Special({6, 7, 8, 9, 10, 0, 1, 11, 12}).Plain(10).Special({2, 0, 0, 0, 2, 0, 0, 0, 2});
-  specials.Special({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}).Special({13, 0, 0, 0, 14, 0, 0, 0, 2});
-  specials.Special({16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}).Plain(11);
+  BatchBytes edges(false, rotate, 8);
+  edges.Edge({6, 7, 8, 9, 10, 0, 1, 11, 12}).Plain(10).Edge({2, 0, 0, 0, 2, 0, 0, 0, 2});
+  edges.Edge({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}).Edge({13, 0, 0, 0, 14, 0, 0, 0, 2});
+  edges.Edge({16, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26}).Plain(11);
   BatchBytes mixed(false, plain, 4);
   for (int i = 0; i < 9; ++i)
     mixed.Mixed(uint32_t(20 + i), {{i % 12, uint8_t(6 + i)}, {(i + 5) % 12, uint8_t(i)}});
@@ -415,7 +415,7 @@ void WriteBatchEngineSeeds(const fs::path& folder) {
       {"floats-plain-full", PlainOnes(false, rotate, 8, kMaxBatch)},
       {"floats-hard-rotate", HardFloats(rotate, 4)},
       {"floats-hard-plain", HardFloats(plain, 8)},
-      {"floats-specials", specials},
+      {"floats-edges", edges},
       {"floats-mixed", mixed},
       {"doubles-hard-rotate", HardDoubles(rotate, 8)},
       {"doubles-hard-plain", HardDoubles(plain, 4)},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "batch_check.h"
-#include "batch_special_matrices.h"
+#include "batch_edge_matrices.h"
 #include "corpus_inputs.h"
 #include "engine/batch_decomposition.h"
 #include "engine/testing.h"
@@ -73,8 +73,8 @@ Matrix3 AsIs(const Matrix3& m) {
 
 // The table's cases, then ordinary matrices to mix among them and to lead them.
 template <class Source>
-std::vector<Item<Source>> SpecialItems(const std::vector<batch_cases::Named<Source>>& table,
-                                       const std::vector<Source>& ordinary) {
+std::vector<Item<Source>> EdgeItems(const std::vector<batch_cases::Named<Source>>& table,
+                                    const std::vector<Source>& ordinary) {
   std::vector<Item<Source>> items;
   for (const auto& c : table) items.push_back(MakeItem(c.m, c.name));
   for (std::size_t k = 0; k < ordinary.size(); ++k)
@@ -133,30 +133,30 @@ TEST_P(BatchByPath, WidenedCorpusDecomposesAsOneByOne) {
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
-// The special cases shuffled among as many ordinary matrices, then in table order, so that
-// whole groups are special too.
+// The edge cases shuffled among as many ordinary matrices, then in table order, so that
+// whole groups are edge too.
 template <class Source>
-void CheckSpecials(const batch_check::LanePath& path,
-                   const std::vector<batch_cases::Named<Source>>& table,
-                   const std::vector<Source>& ordinary, Report& report) {
-  const std::vector<Item<Source>> items = SpecialItems(table, ordinary);
+void CheckEdges(const batch_check::LanePath& path,
+                const std::vector<batch_cases::Named<Source>>& table,
+                const std::vector<Source>& ordinary, Report& report) {
+  const std::vector<Item<Source>> items = EdgeItems(table, ordinary);
   const std::size_t mixed = items.size() - (kMaxWidth - 1);
   CheckInEveryLane(path, items, mixed, 77, report);
   for (int mode = 0; mode < 2; ++mode)
     CheckBatch(path, mode, items, Range(0, table.size()), "in table order", report);
 }
 
-TEST_P(BatchByPath, SpecialFloatsDecomposeAsOneByOneBesideOrdinaryMatrices) {
-  const auto table = batch_cases::SpecialFloats();
+TEST_P(BatchByPath, EdgeFloatsDecomposeAsOneByOneBesideOrdinaryMatrices) {
+  const auto table = batch_cases::EdgeFloats();
   Report report;
-  CheckSpecials(path_, table, batch_cases::OrdinaryFloats(table.size() + kMaxWidth, 11), report);
+  CheckEdges(path_, table, batch_cases::OrdinaryFloats(table.size() + kMaxWidth, 11), report);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
-TEST_P(BatchByPath, SpecialDoublesDecomposeAsOneByOneBesideOrdinaryMatrices) {
-  const auto table = batch_cases::SpecialDoubles();
+TEST_P(BatchByPath, EdgeDoublesDecomposeAsOneByOneBesideOrdinaryMatrices) {
+  const auto table = batch_cases::EdgeDoubles();
   Report report;
-  CheckSpecials(path_, table, batch_cases::OrdinaryDoubles(table.size() + kMaxWidth, 13), report);
+  CheckEdges(path_, table, batch_cases::OrdinaryDoubles(table.size() + kMaxWidth, 13), report);
   EXPECT_EQ(report.mismatches + report.refusals, 0u) << report.Summary();
 }
 
@@ -225,9 +225,9 @@ TEST(BatchDecomposition, RefusesWidthsItCannotRunWritingNothing) {
 TEST(BatchDecomposition, DispatchTakesTheWidestWidthAndGivesTheSameBits) {
   const int widest = batch_check::CpuHasAvx512() ? 16 : __builtin_cpu_supports("avx2") ? 4 : 1;
   EXPECT_EQ(BatchLaneWidth(), widest);
-  const auto table = batch_cases::SpecialDoubles();
+  const auto table = batch_cases::EdgeDoubles();
   const std::vector<Item<Affine64>> items =
-      SpecialItems(table, batch_cases::OrdinaryDoubles(table.size(), 17));
+      EdgeItems(table, batch_cases::OrdinaryDoubles(table.size(), 17));
   const std::vector<std::size_t> order = Arrangement(0, items.size(), 5, {}, 0);
   std::vector<Affine64> sources;
   for (std::size_t i : order) sources.push_back(items[i].source);

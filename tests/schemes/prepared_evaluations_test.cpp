@@ -78,13 +78,13 @@ KeySet Tumbling() {  // a spinning object's keys: its smooth segments blend in d
         {1.94f, 0.02f, 0.66f, 0.04f, -0.52f, -0.1f, 0.64f, 0.43f, -1.91f, -4.92f, 6.74f, 8.08f}}});
 }
 
-struct NodeSpec {
+struct NodeCase {
   KeySet keys;
   int before, after;  // out-of-range types
 };
 
-const std::vector<NodeSpec>& Specs() {
-  static const std::vector<NodeSpec> specs = {
+const std::vector<NodeCase>& NodeCases() {
+  static const std::vector<NodeCase> cases = {
       {Ordinary(), ORT_CYCLE, ORT_LINEAR},
       {Mirrored(), ORT_LINEAR, ORT_OSCILLATE},
       {Flattened(), ORT_LINEAR, ORT_LINEAR},
@@ -94,25 +94,25 @@ const std::vector<NodeSpec>& Specs() {
       {KeySet{{100, Matrix3(1)}}, ORT_LINEAR, ORT_LINEAR},
       {KeySet{}, ORT_LINEAR, ORT_CYCLE},
   };
-  return specs;
+  return cases;
 }
 
-// Each spec with both classes, keyed alike.
+// Each node case with both classes, keyed alike.
 struct Scene {
   std::vector<std::unique_ptr<MatrixKeyControl>> nodes;
   std::vector<Control*> controls;
 
   Scene() {
-    for (const NodeSpec& spec : Specs())
+    for (const NodeCase& nodeCase : NodeCases())
       for (const bool smooth : {false, true}) {
         std::unique_ptr<MatrixKeyControl> c;
         if (smooth)
           c = std::make_unique<SmoothTransform>(0);
         else
           c = std::make_unique<LinearTransform>(0);
-        smooth_test::SetKeys(*c, spec.keys);
-        c->SetORT(spec.before, ORT_BEFORE);
-        c->SetORT(spec.after, ORT_AFTER);
+        smooth_test::SetKeys(*c, nodeCase.keys);
+        c->SetORT(nodeCase.before, ORT_BEFORE);
+        c->SetORT(nodeCase.after, ORT_AFTER);
         controls.push_back(c.get());
         nodes.push_back(std::move(c));
       }
@@ -157,9 +157,9 @@ Outcome Compare(int spread) {
 
 TEST(PreparedEvaluations, TheSceneMeetsEveryBlendPath) {
   std::set<BlendPath> paths;
-  for (const NodeSpec& spec : Specs()) {
+  for (const NodeCase& nodeCase : NodeCases()) {
     SmoothTransform c(0);
-    smooth_test::SetKeys(c, spec.keys);
+    smooth_test::SetKeys(c, nodeCase.keys);
     for (int i = 0; i + 1 < c.keys.Count(); ++i)
       paths.insert(SmoothTransformTesting::SegmentBlendPath(c, i));
   }

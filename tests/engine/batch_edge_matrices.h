@@ -20,11 +20,11 @@ struct Named {
 };
 
 // Float entries, several with flags words the result must carry.
-std::vector<Named<Matrix3>> SpecialFloats();
+std::vector<Named<Matrix3>> EdgeFloats();
 
 // Double entries no float holds (1e300, 1e-300, subnormal doubles, NaN payloads in the low
 // bits, angles and scales finer than a float), and the float table widened.
-std::vector<Named<Affine64>> SpecialDoubles();
+std::vector<Named<Affine64>> EdgeDoubles();
 
 // Seeded ordinary matrices: rotations, positive scales, a modest shear and a translation.
 std::vector<Matrix3> OrdinaryFloats(std::size_t count, unsigned seed);

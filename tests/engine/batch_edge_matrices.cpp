@@ -1,4 +1,4 @@
-#include "batch_special_matrices.h"
+#include "batch_edge_matrices.h"
 
 #include <bit>
 #include <cmath>
@@ -152,7 +152,7 @@ Affine64 Turn(const double axis[3], double angle) {
 
 }  // namespace
 
-std::vector<Named<Matrix3>> SpecialFloats() {
+std::vector<Named<Matrix3>> EdgeFloats() {
   std::vector<Named<Matrix3>> t;
   AddNotFinite(t);
   AddZerosAndExtremes(t);
@@ -162,10 +162,10 @@ std::vector<Named<Matrix3>> SpecialFloats() {
   return t;
 }
 
-std::vector<Named<Affine64>> SpecialDoubles() {
+std::vector<Named<Affine64>> EdgeDoubles() {
   std::vector<Named<Affine64>> t;
   AddDoubleOnly(t);
-  for (const Named<Matrix3>& f : SpecialFloats()) t.push_back({f.name + ", widened", Widen(f.m)});
+  for (const Named<Matrix3>& f : EdgeFloats()) t.push_back({f.name + ", widened", Widen(f.m)});
   return t;
 }
 
