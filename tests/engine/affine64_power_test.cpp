@@ -12,15 +12,7 @@
 
 namespace {
 
-Affine64 Elements(std::initializer_list<double> e) {
-  Affine64 a;
-  int k = 0;
-  for (double x : e) {
-    a.m[k / 3][k % 3] = x;
-    ++k;
-  }
-  return a;
-}
+using hard::Doubles;
 
 // The largest difference relative to max(1, |expected entry|); NaN counts as infinitely far.
 double Relative(const Affine64& actual, const Affine64& expected) {
@@ -51,24 +43,24 @@ struct Stated {
 TEST(AffinePow64, StatedResultsHoldToDoubleRounding) {
   const double r2 = std::sqrt(2.0);
   const Stated cases[] = {
-      {"identity", Elements({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 0.37, 0,
-       Elements({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
-      {"pure translation", Elements({1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}), 0.5, 1,
-       Elements({1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 1, 1.5})},
-      {"uniform scale", Elements({4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0}), 0.5, 0,
-       Elements({2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0})},
-      {"inverse scale", Elements({4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0}), -1, 1,
-       Elements({0.25, 0, 0, 0, 0.25, 0, 0, 0, 0.25, 0, 0, 0})},
-      {"half turn, mode 0", Elements({-1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0}), 0.5, 0,
-       Elements({0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0})},
-      {"half turn about (1, 0, 0)", Elements({-1, 0, 0, 0, -1, 0, 0, 0, 1, 2, 0, 0}), 0.5, 0,
-       Elements({0, -1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0})},
-      {"mirror", Elements({-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 0.5, 1,
-       Elements({0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
-      {"singular scale", Elements({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 0.5, 0,
-       Elements({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
-      {"negative Jordan block", Elements({-2, 1, 0, 0, -2, 0, 0, 0, 1, 0, 0, 0}), 0.5, 0,
-       Elements({0, -r2, 0, r2, -r2 / 4, 0, 0, 0, 1, 0, 0, 0})},
+      {"identity", Doubles({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 0.37, 0,
+       Doubles({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
+      {"pure translation", Doubles({1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3}), 0.5, 1,
+       Doubles({1, 0, 0, 0, 1, 0, 0, 0, 1, 0.5, 1, 1.5})},
+      {"uniform scale", Doubles({4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0}), 0.5, 0,
+       Doubles({2, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0})},
+      {"inverse scale", Doubles({4, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0}), -1, 1,
+       Doubles({0.25, 0, 0, 0, 0.25, 0, 0, 0, 0.25, 0, 0, 0})},
+      {"half turn, mode 0", Doubles({-1, 0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0}), 0.5, 0,
+       Doubles({0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0})},
+      {"half turn about (1, 0, 0)", Doubles({-1, 0, 0, 0, -1, 0, 0, 0, 1, 2, 0, 0}), 0.5, 0,
+       Doubles({0, -1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0})},
+      {"mirror", Doubles({-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 0.5, 1,
+       Doubles({0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0})},
+      {"singular scale", Doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}), 0.5, 0,
+       Doubles({1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+      {"negative Jordan block", Doubles({-2, 1, 0, 0, -2, 0, 0, 0, 1, 0, 0, 0}), 0.5, 0,
+       Doubles({0, -r2, 0, r2, -r2 / 4, 0, 0, 0, 1, 0, 0, 0})},
   };
   for (const Stated& c : cases)
     EXPECT_LE(Relative(Pow(c.input, c.u, c.mode), c.expected), 1e-14) << c.name;
@@ -95,7 +87,7 @@ TEST(AffinePow64, MatchesTheExactPowerBeyondFloatPrecision) {
   // A rotation by 0.1 rad with a scale of 1.5 and a translation, given in double: the double
   // entry meets the long-double power far below a float's rounding.
   const double c = std::cos(0.1), s = std::sin(0.1);
-  const Affine64 m = Elements({1.5 * c, 1.5 * s, 0, -1.5 * s, 1.5 * c, 0, 0, 0, 1.5, 3, -1, 2});
+  const Affine64 m = Doubles({1.5 * c, 1.5 * s, 0, -1.5 * s, 1.5 * c, 0, 0, 0, 1.5, 3, -1, 2});
   for (double u : {0.25, 0.5, 2.0, -1.0}) {
     const Affine64 p = Pow(m, u, 0);
     const double su = std::pow(1.5, u), cu = std::cos(0.1 * u), snu = std::sin(0.1 * u);

@@ -25,15 +25,7 @@ Matrix3 Flagged(Matrix3 m, uint32_t flags) {
   return m;
 }
 
-Affine64 Doubles(std::initializer_list<double> e) {
-  Affine64 a;
-  int k = 0;
-  for (double x : e) {
-    a.m[k / 3][k % 3] = x;
-    ++k;
-  }
-  return a;
-}
+using hard::Doubles;
 
 void AddNotFinite(std::vector<Named<Matrix3>>& t) {
   using hard::Make;

@@ -5,14 +5,28 @@
 // infinite entries. Each entry names the case; the values are exactly the floats listed.
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/affine64.h"
 #include "hostapi/matrix3.h"
 
 namespace hard {
+
+// An Affine64 from its doubles in row order (rows 0-2 the linear part, row 3 the
+// translation); entries not given stay as Affine64 starts them.
+inline Affine64 Doubles(std::initializer_list<double> e) {
+  Affine64 a;
+  int k = 0;
+  for (double x : e) {
+    a.m[k / 3][k % 3] = x;
+    ++k;
+  }
+  return a;
+}
 
 // A Matrix3 from its 12 floats in row order (rows 0-2 the linear part, row 3 the
 // translation); the flags word is 0.
