@@ -30,17 +30,6 @@ bool SameBits(const Matrix3& a, const Matrix3& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-KeySet Rows(const std::vector<std::pair<TimeValue, std::vector<float>>>& rows) {
-  KeySet keys;
-  for (const auto& [t, e] : rows) {
-    Matrix3 m;
-    for (int k = 0; k < 12; ++k) m.m[k / 3][k % 3] = e[k];
-    m.flags = 0;
-    keys.push_back({t, m});
-  }
-  return keys;
-}
-
 // Keys that meet every way a segment moves: ordinary turns, a change of handedness, a zero
 // scale, a NaN, half turns (negative eigenvalues), fast tumbles whose smooth blends need double.
 KeySet Ordinary() {
@@ -68,7 +57,7 @@ KeySet HalfTurns() {
   return keys;
 }
 KeySet Tumbling() {  // a spinning object's keys: its smooth segments blend in double
-  return Rows(
+  return smooth_test::FromRows(
       {{0, {1.08f, 0.12f, 0.39f, -0.68f, 0.89f, -0.01f, -0.46f, 0.23f, 0.86f, 7.42f, 8.48f, 8.67f}},
        {5600,
         {1.29f, -1.54f, 1.81f, 2.38f, 0.4f, -0.36f, -0.17f, 2.57f, 1.01f, -3.21f, 7.51f, -0.31f}},

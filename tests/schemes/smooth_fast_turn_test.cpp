@@ -17,6 +17,7 @@
 
 namespace {
 
+using smooth_test::FromRows;
 using smooth_test::Key;
 using smooth_test::KeySet;
 using smooth_test::Seeded;
@@ -63,17 +64,6 @@ SegmentMiss MissesOf(const SmoothTransform& c, Path path, int i) {
 
 SmoothTransform::BlendPath DecidedPath(const SmoothTransform& c, int i) {
   return SmoothTransformTesting::SegmentBlendPath(c, i);
-}
-
-KeySet FromRows(const std::vector<std::pair<TimeValue, std::vector<float>>>& rows) {
-  KeySet keys;
-  for (const auto& [t, e] : rows) {
-    Matrix3 m;
-    for (int k = 0; k < 12; ++k) m.m[k / 3][k % 3] = e[k];
-    m.flags = 0;
-    keys.push_back({t, m});
-  }
-  return keys;
 }
 
 void Load(SmoothTransform& c, const KeySet& keys) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "controller/matrix_key_control.h"
@@ -53,6 +54,18 @@ struct Key {
   Matrix3 value;
 };
 using KeySet = std::vector<Key>;
+
+// Keys from (time, 12 floats in row order) rows; flags 0.
+inline KeySet FromRows(const std::vector<std::pair<TimeValue, std::vector<float>>>& rows) {
+  KeySet keys;
+  for (const auto& [t, e] : rows) {
+    Matrix3 m;
+    for (int k = 0; k < 12; ++k) m.m[k / 3][k % 3] = e[k];
+    m.flags = 0;
+    keys.push_back({t, m});
+  }
+  return keys;
+}
 
 // Setting keys straight into the table leaves the cache as it was; empty it, as a loaded
 // scene would have it.
